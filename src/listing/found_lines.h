@@ -1,0 +1,62 @@
+// The found-line list: every distinct line of the selected messages, once,
+// in order of first appearance.
+//
+// The lines are copied one after another into large blocks, so the blocks
+// themselves are the report and are written out whole. Beside them an
+// open-addressing hash table of packed offsets finds an equal line in about
+// one probe, however many lines are listed.
+#ifndef LGSCAN_LISTING_FOUND_LINES_H_
+#define LGSCAN_LISTING_FOUND_LINES_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "textio/dos_writer.h"
+
+namespace listing {
+
+class FoundLines {
+ public:
+  FoundLines();
+
+  // Appends `text` unless an equal line is already listed; says whether it
+  // was added. Lines compare whole, their line feed included. `text` is a
+  // line piece: 1 to 255 characters.
+  bool add_line(std::string_view text);
+
+  // Appends `text` without the duplicate test. Such entries take no part in
+  // the test of later lines, which is safe for what is appended this way:
+  // direction lines read as headers, and a body line never does.
+  void append(std::string_view text);
+
+  std::size_t size() const { return count_; }
+
+  // The listed text, in order, as consecutive blocks.
+  std::vector<std::string_view> blocks() const;
+
+ private:
+  struct Block {
+    std::unique_ptr<char[]> bytes;
+    std::size_t used = 0;
+  };
+
+  // Copies `text` after the last entry and returns the offset of the copy.
+  std::uint64_t store(std::string_view text);
+  std::string_view text_at(std::uint64_t offset, std::size_t length) const;
+  void grow_table();
+
+  std::vector<Block> blocks_;
+  std::vector<std::uint64_t> slots_;  // 0 marks an empty slot.
+  std::size_t used_slots_ = 0;
+  std::size_t count_ = 0;
+};
+
+// Writes every listed line, first to last, exactly as stored.
+void print_report(const FoundLines& found, textio::DosWriter& out);
+
+}  // namespace listing
+
+#endif  // LGSCAN_LISTING_FOUND_LINES_H_

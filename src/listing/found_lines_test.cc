@@ -1,0 +1,69 @@
+#include "listing/found_lines.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "textio/memory_stream.h"
+
+namespace listing {
+namespace {
+
+std::string listed(const FoundLines& found) {
+  std::string text;
+  for (std::string_view block : found.blocks()) text += block;
+  return text;
+}
+
+TEST(FoundLines, KeepsEachDistinctLineOnceInOrder) {
+  FoundLines found;
+  EXPECT_TRUE(found.add_line("hello\n"));
+  EXPECT_TRUE(found.add_line("\n"));
+  EXPECT_FALSE(found.add_line("hello\n"));
+  EXPECT_TRUE(found.add_line("hello"));  // Without its line feed it is another line.
+  EXPECT_FALSE(found.add_line("\n"));
+  EXPECT_TRUE(found.add_line("Hello\n"));
+  EXPECT_FALSE(found.add_line("hello"));
+  EXPECT_EQ(found.size(), 4u);
+  EXPECT_EQ(listed(found), "hello\n\nhelloHello\n");
+}
+
+TEST(FoundLines, AppendSkipsTheDuplicateTest) {
+  FoundLines found;
+  found.append("A>B:\n");
+  found.add_line("x\n");
+  found.append("A>B:\n");
+  EXPECT_EQ(listed(found), "A>B:\nx\nA>B:\n");
+}
+
+TEST(FoundLines, HasNoCapAndFindsEveryRepeatAcrossTableGrowth) {
+  FoundLines found;
+  std::string expected;
+  const std::string long_text(240, 'w');
+  for (int i = 0; i < 200000; ++i) {
+    std::string line = (i % 7 == 0 ? long_text : "line ") + std::to_string(i) + "\n";
+    ASSERT_TRUE(found.add_line(line.substr(0, 255)));
+    expected += line.substr(0, 255);
+  }
+  for (int i = 0; i < 200000; i += 1999) {
+    std::string line = (i % 7 == 0 ? long_text : "line ") + std::to_string(i) + "\n";
+    ASSERT_FALSE(found.add_line(line.substr(0, 255))) << i;
+  }
+  EXPECT_EQ(found.size(), 200000u);
+  EXPECT_GT(found.blocks().size(), 1u);
+  EXPECT_EQ(listed(found), expected);
+}
+
+TEST(PrintReport, WritesTheListAsDosText) {
+  FoundLines found;
+  found.add_line("a\n");
+  found.add_line("b");
+  textio::StringSink sink;
+  textio::DosWriter out(sink, 2);
+  print_report(found, out);
+  out.flush();
+  EXPECT_EQ(sink.text(), "a\r\nb");
+}
+
+}  // namespace
+}  // namespace listing

@@ -1,0 +1,133 @@
+#include "textio/dos_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "random_log.h"
+#include "reference.h"
+#include "textio/memory_stream.h"
+
+namespace textio {
+namespace {
+
+std::vector<std::string> lines_of(std::string_view bytes, std::size_t read_size) {
+  MemorySource source(bytes, read_size);
+  DosReader reader(source, read_size);
+  std::vector<std::string> lines;
+  while (std::optional<std::string_view> line = reader.read_line()) lines.emplace_back(*line);
+  return lines;
+}
+
+std::vector<std::string> reference_lines(std::string_view bytes) {
+  reference::CharReader reader(bytes);
+  std::vector<std::string> lines;
+  while (std::optional<std::string> line = reader.read_line()) lines.push_back(*line);
+  return lines;
+}
+
+struct ReaderCase {
+  const char* name;
+  std::string input;
+  std::vector<std::string> lines;
+};
+
+TEST(DosReader, ReadsLinesByTheDosRules) {
+  const std::string x255(255, 'x');
+  const std::vector<ReaderCase> cases = {
+      {"empty input", "", {}},
+      {"lines", "a\nbc\n", {"a\n", "bc\n"}},
+      {"cr lf is lf", "a\r\nbc\r\n", {"a\n", "bc\n"}},
+      {"cr inside a line joins", "ab\rcd\n", {"abcd\n"}},
+      {"nul dropped", std::string("a\0b\n", 4), {"ab\n"}},
+      {"last line without lf", "a\nb", {"a\n", "b"}},
+      {"ctrl-z ends the text", "a\nb\x1a" "c\nd\n", {"a\n", "b"}},
+      {"ctrl-z first", "\x1a" "a\n", {}},
+      {"top bit cleared", "\xc1\xe2\n", {"Ab\n"}},
+      {"0x8a ends a line", "a\x8a" "b\n", {"a\n", "b\n"}},
+      {"0x9a ends the text", "a\x9a" "b\n", {"a"}},
+      {"0x80 and 0x8d dropped", "a\x80\x8d" "b\n", {"ab\n"}},
+      {"254 and lf fit one piece", std::string(254, 'x') + "\n", {std::string(254, 'x') + "\n"}},
+      {"255 then a lone lf", x255 + "\n", {x255, "\n"}},
+      {"long line in pieces", x255 + x255 + "yz\n", {x255, x255, "yz\n"}},
+      {"exact pieces at end", x255, {x255}},
+      {"dropped bytes do not count", std::string(100, '\r') + x255 + "\n", {x255, "\n"}},
+  };
+  for (const ReaderCase& c : cases) {
+    for (std::size_t read_size : {1, 2, 3, 7, 254, 255, 256, 1 << 16}) {
+      EXPECT_EQ(lines_of(c.input, read_size), c.lines) << c.name << ", read size " << read_size;
+    }
+  }
+}
+
+TEST(DosReader, AgreesWithTheReferenceOnRandomInput) {
+  std::mt19937 rng(7);
+  for (std::uint32_t seed = 0; seed < 300; ++seed) {
+    std::string input = testing_support::random_log(seed, 40);
+    std::vector<std::string> expected = reference_lines(input);
+    std::size_t read_size = 1 + rng() % (seed % 3 == 0 ? 8 : 600);
+    ASSERT_EQ(lines_of(input, read_size), expected) << "seed " << seed << ", read size " << read_size;
+  }
+}
+
+TEST(DosReader, EveryReadSizeOnOneAwkwardInput) {
+  std::string input = testing_support::random_log(99, 60) + "tail\r" + std::string(300, 'y') + "\x1a" "after";
+  std::vector<std::string> expected = reference_lines(input);
+  for (std::size_t read_size = 1; read_size <= 700; ++read_size)
+    ASSERT_EQ(lines_of(input, read_size), expected) << "read size " << read_size;
+}
+
+TEST(DosReader, FailedReadEndsInputAndIsRemembered) {
+  MemorySource source("a\nb", 1, EIO);
+  DosReader reader(source, 1);
+  EXPECT_EQ(reader.read_line(), "a\n");
+  EXPECT_EQ(reader.error(), 0);
+  EXPECT_EQ(reader.read_line(), "b");
+  EXPECT_EQ(reader.read_line(), std::nullopt);
+  EXPECT_EQ(reader.error(), EIO);
+  EXPECT_EQ(reader.read_line(), std::nullopt);
+}
+
+TEST(DosReader, ReadsNothingMoreAfterTheEnd) {
+  const std::string input = "a\x1a" + std::string(100, 'b');
+  MemorySource source(input, 2);
+  DosReader reader(source, 2);
+  EXPECT_EQ(reader.read_line(), "a");
+  EXPECT_EQ(reader.read_line(), std::nullopt);
+  EXPECT_EQ(reader.read_line(), std::nullopt);
+  EXPECT_EQ(source.reads(), 1u);
+}
+
+TEST(FindUnclean, FindsTheFirstUncleanByteAtEveryOffset) {
+  for (unsigned char bad : {0x00, 0x0D, 0x1A, 0x80, 0xFF, 0x8A}) {
+    for (std::size_t size = 0; size <= 40; ++size) {
+      for (std::size_t at = 0; at <= size; ++at) {
+        std::string text(size, 'a');
+        if (at < size) text[at] = static_cast<char>(bad);
+        if (at + 1 < size) text[size - 1] = '\r';  // A later hit must not win.
+        ASSERT_EQ(find_unclean(text.data(), text.size()), at) << int(bad) << " " << size << " " << at;
+      }
+    }
+  }
+  std::string clean;
+  for (int c = 1; c < 0x80; ++c)
+    if (c != 0x0D && c != 0x1A) clean += static_cast<char>(c);
+  EXPECT_EQ(find_unclean(clean.data(), clean.size()), clean.size());
+}
+
+TEST(PieceStart, CountsPiecesFromTheLastLineFeed) {
+  std::string text = "ab\n" + std::string(600, 'x');
+  EXPECT_EQ(piece_start(text, 0), 0u);
+  EXPECT_EQ(piece_start(text, 2), 0u);
+  EXPECT_EQ(piece_start(text, 3), 3u);
+  EXPECT_EQ(piece_start(text, 3 + 254), 3u);
+  EXPECT_EQ(piece_start(text, 3 + 255), 3u + 255);
+  EXPECT_EQ(piece_start(text, text.size()), 3u + 510);
+  EXPECT_EQ(piece_start(std::string(510, 'x'), 510), 510u);
+}
+
+}  // namespace
+}  // namespace textio

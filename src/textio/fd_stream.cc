@@ -1,0 +1,64 @@
+#include "textio/fd_stream.h"
+
+#include <algorithm>
+#include <cerrno>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace textio {
+
+namespace {
+
+#ifdef _WIN32
+// The Windows C runtime counts bytes in an unsigned int.
+constexpr std::size_t kMaxTransfer = 1u << 30;
+long long raw_read(int fd, char* into, std::size_t size) {
+  return _read(fd, into, static_cast<unsigned>(std::min(size, kMaxTransfer)));
+}
+long long raw_write(int fd, const char* from, std::size_t size) {
+  return _write(fd, from, static_cast<unsigned>(std::min(size, kMaxTransfer)));
+}
+#else
+long long raw_read(int fd, char* into, std::size_t size) { return ::read(fd, into, size); }
+long long raw_write(int fd, const char* from, std::size_t size) {
+  return ::write(fd, from, size);
+}
+#endif
+
+}  // namespace
+
+std::size_t FdSource::read(char* into, std::size_t size, int& error) {
+  for (;;) {
+    long long got = raw_read(fd_, into, size);
+    if (got >= 0) return static_cast<std::size_t>(got);
+    if (errno != EINTR) {
+      error = errno;
+      return 0;
+    }
+  }
+}
+
+int FdSink::write(std::string_view bytes) {
+  while (!bytes.empty()) {
+    long long put = raw_write(fd_, bytes.data(), bytes.size());
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(put));
+  }
+  return 0;
+}
+
+void use_binary_mode([[maybe_unused]] int fd) {
+#ifdef _WIN32
+  _setmode(fd, _O_BINARY);
+#endif
+}
+
+}  // namespace textio

@@ -1,0 +1,35 @@
+// Byte streams on file descriptors: what `main` wires to standard input,
+// standard output and standard error.
+#ifndef LGSCAN_TEXTIO_FD_STREAM_H_
+#define LGSCAN_TEXTIO_FD_STREAM_H_
+
+#include "textio/byte_stream.h"
+
+namespace textio {
+
+class FdSource : public ByteSource {
+ public:
+  explicit FdSource(int fd) : fd_(fd) {}
+  std::size_t read(char* into, std::size_t size, int& error) override;
+
+ private:
+  int fd_;
+};
+
+class FdSink : public ByteSink {
+ public:
+  explicit FdSink(int fd) : fd_(fd) {}
+  int write(std::string_view bytes) override;
+
+ private:
+  int fd_;
+};
+
+// On Windows the C runtime would turn CR LF into LF on input and LF into
+// CR LF on output; the command does that itself, so its streams must carry
+// bytes unchanged. Elsewhere this does nothing.
+void use_binary_mode(int fd);
+
+}  // namespace textio
+
+#endif  // LGSCAN_TEXTIO_FD_STREAM_H_

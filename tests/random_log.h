@@ -1,0 +1,48 @@
+// Random logs for the tests that compare the fast code with the reference:
+// headers among a few stations, repeating body lines, and now and then the
+// awkward bytes (CR, NUL, top bit set, Ctrl-Z) and lines of hundreds of
+// characters that cross every piece and buffer boundary.
+#ifndef LGSCAN_TESTS_RANDOM_LOG_H_
+#define LGSCAN_TESTS_RANDOM_LOG_H_
+
+#include <cstdint>
+#include <random>
+#include <string>
+
+namespace testing_support {
+
+inline std::string random_log(std::uint32_t seed, int lines) {
+  std::mt19937 rng(seed);
+  auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<std::uint32_t>(n)); };
+  static const char* const kCalls[] = {"A", "B", "XA", "CALLA", "CALLB", "n0call"};
+  static const char* const kBodies[] = {"hello", "hi", "", "bye", "note x>y:", "73 de A", "a:b"};
+  std::string log;
+  for (int i = 0; i < lines; ++i) {
+    switch (pick(8)) {
+      case 0:
+      case 1:
+      case 2:
+        log += std::string(kCalls[pick(6)]) + ">" + kCalls[pick(6)] + (pick(4) == 0 ? ",RELAY:" : ":");
+        break;
+      case 3: {
+        std::string text(static_cast<std::size_t>(240 + pick(300)), 'x');
+        text[static_cast<std::size_t>(pick(static_cast<int>(text.size())))] = '>';
+        log += text + (pick(2) == 0 ? ":" : "");
+        break;
+      }
+      case 4:
+        for (int k = pick(6); k >= 0; --k) log += static_cast<char>(rng());
+        break;
+      default:
+        log += kBodies[pick(7)];
+        break;
+    }
+    log += pick(5) == 0 ? "\r\n" : "\n";
+  }
+  if (pick(8) == 0) log.pop_back();
+  return log;
+}
+
+}  // namespace testing_support
+
+#endif  // LGSCAN_TESTS_RANDOM_LOG_H_

@@ -1,0 +1,108 @@
+// A plain, byte-at-a-time model of the command, written for clarity rather
+// than speed: a reader that takes one character at a time, a scan that looks
+// at every line, and a duplicate test that walks the whole list. Tests check
+// the fast code against it on random inputs.
+#ifndef LGSCAN_TESTS_REFERENCE_H_
+#define LGSCAN_TESTS_REFERENCE_H_
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace reference {
+
+class CharReader {
+ public:
+  explicit CharReader(std::string_view bytes) : bytes_(bytes) {}
+
+  // The next character, or nothing once the text has ended.
+  std::optional<char> read_char() {
+    while (!ended_ && pos_ < bytes_.size()) {
+      unsigned char c = static_cast<unsigned char>(bytes_[pos_++]) & 0x7F;
+      if (c == 0x00 || c == 0x0D) continue;
+      if (c == 0x1A) break;
+      return static_cast<char>(c);
+    }
+    ended_ = true;
+    return std::nullopt;
+  }
+
+  // The next line of at most size - 1 characters, or nothing at the end.
+  std::optional<std::string> read_line(std::size_t size = 256) {
+    std::string line;
+    while (line.size() < size - 1) {
+      std::optional<char> c = read_char();
+      if (!c) break;
+      line += *c;
+      if (*c == '\n') break;
+    }
+    if (line.empty()) return std::nullopt;
+    return line;
+  }
+
+ private:
+  std::string_view bytes_;
+  std::size_t pos_ = 0;
+  bool ended_ = false;
+};
+
+inline bool header(const std::string& line) {
+  std::size_t arrow = line.find('>');
+  if (arrow == std::string::npos) return false;
+  std::size_t colon = std::string::npos;
+  for (std::size_t i = arrow; i < line.size(); ++i)
+    if (line[i] == ':') colon = i;
+  return colon != std::string::npos && colon + 1 < line.size() && line[colon + 1] == '\n';
+}
+
+// The report (before line feeds become CR LF) for the given patterns.
+inline std::string report(std::string_view input, const std::string& pattern1,
+                          const std::string& pattern2, bool between_mode) {
+  std::vector<std::string> found;
+  char last_direction = '-';
+  auto matches = [&](const std::string& h) {
+    if (!between_mode) return h.find(pattern1) != std::string::npos;
+    char direction;
+    if (h.find(pattern1) != std::string::npos)
+      direction = '>';
+    else if (h.find(pattern2) != std::string::npos)
+      direction = '<';
+    else
+      return false;
+    if (direction != last_direction) {
+      last_direction = direction;
+      found.push_back((direction == '>' ? pattern1 : pattern2) + ":\n");
+    }
+    return true;
+  };
+  CharReader reader(input);
+  bool selected = false;
+  while (std::optional<std::string> line = reader.read_line()) {
+    if (header(*line)) {
+      selected = matches(*line);
+    } else if (selected) {
+      bool seen = false;
+      for (const std::string& entry : found) seen = seen || entry == *line;
+      if (!seen) found.push_back(*line);
+    }
+  }
+  std::string text;
+  for (const std::string& entry : found) text += entry;
+  return text;
+}
+
+// Every line feed as CR LF.
+inline std::string dos(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+}  // namespace reference
+
+#endif  // LGSCAN_TESTS_REFERENCE_H_
