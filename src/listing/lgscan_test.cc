@@ -38,6 +38,35 @@ TEST(RunLgscan, BannerThenReport) {
   EXPECT_EQ(r.err, "");
 }
 
+// A source that checks, at every read, that the output holds the banner alone.
+class WatchedSource : public textio::ByteSource {
+ public:
+  WatchedSource(std::string_view bytes, const textio::StringSink& out) : bytes_(bytes, 3), out_(out) {}
+  std::size_t read(char* into, std::size_t size, int& error) override {
+    EXPECT_EQ(out_.text(), "Listing all messages received by B\r\n");
+    return bytes_.read(into, size, error);
+  }
+
+ private:
+  textio::MemorySource bytes_;
+  const textio::StringSink& out_;
+};
+
+TEST(RunLgscan, WritesTheReportOnlyAfterTheWholeInputInLargeWrites) {
+  std::string input = "A>B:\n";
+  std::string report = "Listing all messages received by B\r\n";
+  for (int i = 0; i < 5000; ++i) {
+    input += std::to_string(i) + "\n";
+    report += std::to_string(i) + "\r\n";
+  }
+  textio::StringSink out, err;
+  WatchedSource source(input, out);
+  std::vector<std::string_view> words = {"-r", "b"};
+  EXPECT_EQ(run_lgscan(words, {source, out, err}), 0);
+  EXPECT_EQ(out.text(), report);
+  EXPECT_LE(out.writes(), 2u + report.size() / textio::DosWriter::kDefaultBufferSize);
+}
+
 TEST(RunLgscan, UsageTextAndStatus255WithNothingElse) {
   Outcome r = run({"-t", "a"}, "A>B:\nhello\n");
   EXPECT_EQ(r.status, 255);
