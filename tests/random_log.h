@@ -15,10 +15,12 @@ inline std::string random_log(std::uint32_t seed, int lines) {
   std::mt19937 rng(seed);
   auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<std::uint32_t>(n)); };
   static const char* const kCalls[] = {"A", "B", "XA", "CALLA", "CALLB", "n0call"};
-  static const char* const kBodies[] = {"hello", "hi", "", "bye", "note x>y:", "73 de A", "a:b"};
+  static const char* const kBodies[] = {"hello",     "hi",         "",    "bye",
+                                        "note x>y:", "73 de A",    "a:b", "A>B: not a header",
+                                        "fwd XA>B",  "CALLB>CALLA"};
   std::string log;
   for (int i = 0; i < lines; ++i) {
-    switch (pick(8)) {
+    switch (pick(9)) {
       case 0:
       case 1:
       case 2:
@@ -33,8 +35,13 @@ inline std::string random_log(std::uint32_t seed, int lines) {
       case 4:
         for (int k = pick(6); k >= 0; --k) log += static_cast<char>(rng());
         break;
+      case 5:
+        // A header that may straddle the end of a 255-character piece.
+        log += std::string(static_cast<std::size_t>(240 + pick(20)), 'y') + kCalls[pick(6)] + ">" +
+               kCalls[pick(6)] + ":";
+        break;
       default:
-        log += kBodies[pick(7)];
+        log += kBodies[pick(10)];
         break;
     }
     log += pick(5) == 0 ? "\r\n" : "\n";

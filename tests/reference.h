@@ -58,8 +58,8 @@ inline bool header(const std::string& line) {
 }
 
 // The report (before line feeds become CR LF) for the given patterns.
-inline std::string report(std::string_view input, const std::string& pattern1,
-                          const std::string& pattern2, bool between_mode) {
+inline std::string report(std::string_view input, const std::string& pattern1, const std::string& pattern2,
+                          bool between_mode) {
   std::vector<std::string> found;
   char last_direction = '-';
   auto matches = [&](const std::string& h) {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "listing/short_text.h"
 #include "textio/dos_reader.h"
 
 namespace listing {
@@ -24,29 +25,47 @@ constexpr std::size_t kMaxBlocks = std::size_t{1} << (kOffsetBits - kBlockBits);
 constexpr std::size_t kInitialSlots = 1024;
 static_assert(textio::kMaxPiece < (1u << kLengthBits));
 
-std::uint64_t mix(std::uint64_t h) {
-  h ^= h >> 32;
-  h *= 0x94d049bb133111ebull;
-  h ^= h >> 29;
-  return h;
+std::uint64_t load64(const char* p) {
+  std::uint64_t word;
+  std::memcpy(&word, p, 8);
+  return word;
 }
 
+std::uint32_t load32(const char* p) {
+  std::uint32_t word;
+  std::memcpy(&word, p, 4);
+  return word;
+}
+
+// Folds two words into one through a 128-bit product, which mixes every
+// input bit into the result.
+__extension__ typedef unsigned __int128 Product;  // GCC and Clang have it on 64-bit targets.
+
+std::uint64_t fold(std::uint64_t a, std::uint64_t b) {
+  Product product = static_cast<Product>(a ^ 0xa0761d6478bd642full) * (b ^ 0xe7037ed1a0b428dbull);
+  return static_cast<std::uint64_t>(product) ^ static_cast<std::uint64_t>(product >> 64);
+}
+
+// Texts are read sixteen bytes to a round, the last round overlapping the
+// one before, so there is no loop over single bytes.
 std::uint64_t hash_text(std::string_view text) {
-  std::uint64_t h = 0x9e3779b97f4a7c15ull ^ text.size();
   const char* p = text.data();
-  std::size_t n = text.size();
-  for (; n >= 8; p += 8, n -= 8) {
-    std::uint64_t word;
-    std::memcpy(&word, p, 8);
-    h = (h ^ word) * 0xbf58476d1ce4e5b9ull;
-    h ^= h >> 31;
+  const std::size_t n = text.size();
+  std::uint64_t h = 0x8ebc6af09c88c6e3ull ^ n;
+  if (n >= 16) {
+    for (std::size_t i = 0; i + 16 < n; i += 16) h = fold(load64(p + i) ^ h, load64(p + i + 8));
+    h = fold(load64(p + n - 16) ^ h, load64(p + n - 8));
+  } else if (n >= 8) {
+    h = fold(load64(p) ^ h, load64(p + n - 8));
+  } else if (n >= 4) {
+    h = fold(load32(p) ^ h, load32(p + n - 4));
+  } else if (n > 0) {
+    std::uint64_t bytes = std::uint64_t{static_cast<unsigned char>(p[0])} << 16 |
+                          std::uint64_t{static_cast<unsigned char>(p[n / 2])} << 8 |
+                          static_cast<unsigned char>(p[n - 1]);
+    h = fold(bytes ^ h, n);
   }
-  if (n > 0) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, p, n);
-    h = (h ^ word) * 0xbf58476d1ce4e5b9ull;
-  }
-  return mix(h);
+  return fold(h, 0x589965cc75374cc3ull);
 }
 
 std::uint64_t tag_of(std::uint64_t hash) { return hash >> (64 - 16); }
@@ -91,7 +110,7 @@ bool FoundLines::add_line(std::string_view text) {
   for (; slots_[i] != 0; i = (i + 1) & mask) {
     std::uint64_t slot = slots_[i];
     if (tag_bits(slot) == tag_of(hash) && length_of(slot) == text.size() &&
-        text_at(offset_of(slot), text.size()) == text)
+        same_short_text(text_at(offset_of(slot), text.size()).data(), text.data(), text.size()))
       return false;
   }
   slots_[i] = pack(store(text), text.size(), hash);

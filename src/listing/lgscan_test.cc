@@ -18,7 +18,7 @@ struct Outcome {
 };
 
 Outcome run(std::vector<std::string_view> words, std::string_view input, int read_error = 0,
-        textio::StringSink out = textio::StringSink()) {
+            textio::StringSink out = textio::StringSink()) {
   textio::MemorySource source(input, 4, read_error);
   textio::StringSink err;
   int status = run_lgscan(words, {source, out, err, 4, 8});

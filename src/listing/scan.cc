@@ -1,40 +1,11 @@
 #include "listing/scan.h"
 
+#include <algorithm>
 #include <cstring>
 
+#include "listing/pattern_search.h"
+
 namespace listing {
-
-namespace {
-
-// Reads on to the next header line and returns it, or nothing at the end of
-// input. Lines outside selected messages need no look of their own: a header
-// ends in ":\n", so the search jumps from colon to colon.
-std::optional<std::string_view> skip_to_header(textio::DosReader& reader) {
-  for (;;) {
-    std::string_view text = reader.window();
-    std::size_t line_start = 0;  // Where the line holding `from` begins.
-    std::size_t from = 0;
-    while (const void* found = std::memchr(text.data() + from, ':', text.size() - from)) {
-      std::size_t colon = static_cast<const char*>(found) - text.data();
-      if (colon + 1 == text.size()) break;  // What follows has not arrived yet.
-      from = colon + 1;
-      if (text[colon + 1] != '\n') continue;
-      // Only the last piece of a long line can be a header; its '>' must
-      // stand in that piece, before the colon.
-      std::size_t start = line_start + textio::piece_start(text.substr(line_start), colon + 1 - line_start);
-      if (start < colon && std::memchr(text.data() + start, '>', colon - start) != nullptr) {
-        reader.consume(start);
-        return reader.read_line();
-      }
-      line_start = from = colon + 2;
-    }
-    // No header among the whole pieces in hand: keep only the unfinished one.
-    reader.consume(line_start + textio::piece_start(text.substr(line_start), text.size() - line_start));
-    if (!reader.fill()) return std::nullopt;
-  }
-}
-
-}  // namespace
 
 bool is_header(std::string_view line) {
   // A line feed only ever ends a line, so "the last ':' after the first '>'
@@ -45,13 +16,54 @@ bool is_header(std::string_view line) {
 
 std::optional<std::size_t> find_text(std::string_view text, std::string_view pattern) {
   if (text.empty()) return std::nullopt;
+  if (pattern.empty()) return 0;
   std::size_t at = text.find(pattern);
   if (at == std::string_view::npos) return std::nullopt;
   return at;
 }
 
 Scanner::Scanner(const Selection& selection, FoundLines& found)
-    : selection_(selection), found_(found), conversation_(selection.pattern1, selection.pattern2) {}
+    : selection_(selection), found_(found), conversation_(selection.pattern1, selection.pattern2) {
+  patterns_[0] = selection_.pattern1;
+  patterns_[1] = selection_.pattern2;
+}
+
+std::optional<std::string_view> Scanner::skip_to_selected_header(textio::DosReader& reader) {
+  std::size_t longest = 0;
+  for (std::string_view pattern : patterns()) longest = std::max(longest, pattern.size());
+  bool at_end = false;
+  for (;;) {
+    std::string_view text = reader.window();
+    std::size_t boundary = 0;  // A piece boundary before everything still to be searched.
+    Match found = search_patterns(text, patterns(), 0);
+    for (; found.at != std::string_view::npos; found = search_patterns(text, patterns(), found.at + 1)) {
+      std::size_t start = boundary + textio::piece_start(text.substr(boundary), found.at - boundary);
+      boundary = start;
+      std::size_t limit = std::min(text.size(), start + textio::kMaxPiece);
+      const void* lf = std::memchr(text.data() + found.at, '\n', limit - found.at);
+      std::size_t end = limit;
+      if (lf != nullptr)
+        end = static_cast<const char*>(lf) - text.data() + 1;
+      else if (limit < start + textio::kMaxPiece && !at_end)
+        break;  // The rest of the piece has not arrived yet.
+      if (found.at + found.length <= end && is_header(text.substr(start, end - start))) {
+        reader.consume(end);
+        return text.substr(start, end - start);
+      }
+    }
+    if (found.at == std::string_view::npos) {
+      if (at_end) return std::nullopt;
+      // Keep only what could begin an occurrence that has not wholly arrived.
+      std::size_t keep = std::max(boundary, text.size() - std::min(text.size(), longest - 1));
+      boundary += textio::piece_start(text.substr(boundary), keep - boundary);
+    }
+    reader.consume(boundary);
+    if (!reader.fill()) {
+      if (found.at == std::string_view::npos) return std::nullopt;
+      at_end = true;
+    }
+  }
+}
 
 bool Scanner::header_matches(std::string_view header) {
   if (selection_.between_mode) return conversation_.header_matches(header, found_);
@@ -59,10 +71,10 @@ bool Scanner::header_matches(std::string_view header) {
 }
 
 void Scanner::scan_log(textio::DosReader& reader) {
-  std::optional<std::string_view> line = skip_to_header(reader);
+  std::optional<std::string_view> line = skip_to_selected_header(reader);
   while (line) {
     if (!header_matches(*line)) {
-      line = skip_to_header(reader);
+      line = skip_to_selected_header(reader);
       continue;
     }
     // A header ends the message and is itself tested at once, so back-to-back

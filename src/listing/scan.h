@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "listing/command_line.h"
@@ -31,9 +32,20 @@ class Scanner {
   void scan_log(textio::DosReader& reader);
 
  private:
+  // Reads on to the next header that holds one of the patterns and returns
+  // it, or nothing at the end of input. The headers in between are not
+  // selected and change nothing, so rather than look at every line the search
+  // jumps from one occurrence of a pattern to the next.
+  std::optional<std::string_view> skip_to_selected_header(textio::DosReader& reader);
+
   const Selection& selection_;
   FoundLines& found_;
   Conversation conversation_;
+  // What a selected header holds: pattern1, and pattern2 in conversation mode.
+  std::span<const std::string_view> patterns() const {
+    return {patterns_, selection_.between_mode ? 2u : 1u};
+  }
+  std::string_view patterns_[2];
 };
 
 }  // namespace listing

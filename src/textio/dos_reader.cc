@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <cstring>
 
-#ifdef __SSE2__
+#if defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -22,50 +24,113 @@ bool is_unclean(unsigned char byte) {
   return byte >= 0x80 || byte == kNul || byte == kCarriageReturn || byte == kEndOfText;
 }
 
-#ifndef __SSE2__
-constexpr std::uint64_t kLowBits = 0x0101010101010101ull;
-constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
-
-// Marks the bytes of `word` that are zero; only marks above the lowest true
-// one can be false, which is all that finding the first needs.
-std::uint64_t zero_bytes(std::uint64_t word) { return (word - kLowBits) & ~word & kHighBits; }
-
-std::uint64_t unclean_bytes(std::uint64_t word) {
-  return (word & kHighBits) | zero_bytes(word) | zero_bytes(word ^ (kLowBits * kCarriageReturn)) |
-         zero_bytes(word ^ (kLowBits * kEndOfText));
+std::size_t find_unclean_bytewise(const char* text, std::size_t size, std::size_t from) {
+  for (std::size_t i = from; i < size; ++i)
+    if (is_unclean(static_cast<unsigned char>(text[i]))) return i;
+  return size;
 }
+
+#ifdef __SSE2__
+std::size_t find_unclean_sse2(const char* text, std::size_t size) {
+  const __m128i cr = _mm_set1_epi8(static_cast<char>(kCarriageReturn));
+  const __m128i eot = _mm_set1_epi8(static_cast<char>(kEndOfText));
+  const __m128i zero = _mm_setzero_si128();
+  // Marks the unclean bytes of 16 with their top bit, which movemask gathers.
+  auto marks = [&](std::size_t at) {
+    __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
+    __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, zero), _mm_cmpeq_epi8(block, cr)),
+                                _mm_cmpeq_epi8(block, eot));
+    return _mm_or_si128(hits, block);
+  };
+  std::size_t i = 0;
+  // Clean text is the common case: test 64 bytes with one branch.
+  for (; i + 64 <= size; i += 64) {
+    __m128i any =
+        _mm_or_si128(_mm_or_si128(marks(i), marks(i + 16)), _mm_or_si128(marks(i + 32), marks(i + 48)));
+    if (_mm_movemask_epi8(any) != 0) break;
+  }
+  for (; i + 16 <= size; i += 16) {
+    int mask = _mm_movemask_epi8(marks(i));
+    if (mask != 0) return i + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(mask)));
+  }
+  return find_unclean_bytewise(text, size, i);
+}
+#endif
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define LGSCAN_HAVE_AVX2_PATH 1
+// The same test, 32 bytes at a time, for processors that have AVX2.
+__attribute__((target("avx2"))) std::size_t find_unclean_avx2(const char* text, std::size_t size) {
+  const __m256i cr = _mm256_set1_epi8(static_cast<char>(kCarriageReturn));
+  const __m256i eot = _mm256_set1_epi8(static_cast<char>(kEndOfText));
+  const __m256i zero = _mm256_setzero_si256();
+  auto marks = [&](std::size_t at) __attribute__((target("avx2"))) {
+    __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + at));
+    __m256i hits =
+        _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(block, zero), _mm256_cmpeq_epi8(block, cr)),
+                        _mm256_cmpeq_epi8(block, eot));
+    return _mm256_or_si256(hits, block);
+  };
+  std::size_t i = 0;
+  for (; i + 128 <= size; i += 128) {
+    __m256i any = _mm256_or_si256(_mm256_or_si256(marks(i), marks(i + 32)),
+                                  _mm256_or_si256(marks(i + 64), marks(i + 96)));
+    if (_mm256_movemask_epi8(any) != 0) break;
+  }
+  for (; i + 32 <= size; i += 32) {
+    unsigned mask = static_cast<unsigned>(_mm256_movemask_epi8(marks(i)));
+    if (mask != 0) return i + static_cast<std::size_t>(std::countr_zero(mask));
+  }
+  return i + find_unclean_sse2(text + i, size - i);
+}
+
+const bool kHaveAvx2 = __builtin_cpu_supports("avx2");
 #endif
 
 }  // namespace
 
-std::size_t find_unclean(const char* text, std::size_t size) {
-  std::size_t i = 0;
+std::size_t find_unclean_baseline(const char* text, std::size_t size) {
 #ifdef __SSE2__
-  const __m128i cr = _mm_set1_epi8(static_cast<char>(kCarriageReturn));
-  const __m128i eot = _mm_set1_epi8(static_cast<char>(kEndOfText));
-  const __m128i zero = _mm_setzero_si128();
-  for (; i + 16 <= size; i += 16) {
-    __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
-    __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, zero), _mm_cmpeq_epi8(block, cr)),
-                                _mm_cmpeq_epi8(block, eot));
-    // The top bit of each byte is the sign bit that movemask gathers.
-    int mask = _mm_movemask_epi8(_mm_or_si128(hits, block));
-    if (mask != 0) return i + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(mask)));
-  }
+  return find_unclean_sse2(text, size);
 #else
-  if constexpr (std::endian::native == std::endian::little) {
-    for (; i + 8 <= size; i += 8) {
-      std::uint64_t word;
-      std::memcpy(&word, text + i, 8);
-      if (std::uint64_t marks = unclean_bytes(word); marks != 0)
-        return i + static_cast<std::size_t>(std::countr_zero(marks)) / 8;
-    }
-  }
+  return find_unclean_bytewise(text, size, 0);
 #endif
-  for (; i < size; ++i)
-    if (is_unclean(static_cast<unsigned char>(text[i]))) return i;
-  return size;
 }
+
+std::size_t find_unclean(const char* text, std::size_t size) {
+#if defined(LGSCAN_HAVE_AVX2_PATH)
+  if (kHaveAvx2) return find_unclean_avx2(text, size);
+#endif
+  return find_unclean_baseline(text, size);
+}
+
+namespace {
+
+// Room after the buffer's end, so that a load that starts inside it stays
+// inside the allocation.
+constexpr std::size_t kSlack = 32;
+
+// The position of the first line feed in text[0, limit), or limit. It loads
+// 32 bytes at a time, up to 31 past `limit`, never letting them count.
+std::size_t find_line_feed(const char* text, std::size_t limit) {
+#ifdef __SSE2__
+  const __m128i newline = _mm_set1_epi8('\n');
+  for (std::size_t i = 0; i < limit; i += 32) {
+    auto mask_of = [&](std::size_t at) {
+      __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
+      return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, newline)));
+    };
+    std::uint32_t mask = mask_of(i) | mask_of(i + 16) << 16;
+    if (mask != 0) return std::min(limit, i + static_cast<std::size_t>(std::countr_zero(mask)));
+  }
+  return limit;
+#else
+  const void* lf = std::memchr(text, '\n', limit);
+  return lf == nullptr ? limit : static_cast<const char*>(lf) - text;
+#endif
+}
+
+}  // namespace
 
 std::size_t piece_start(std::string_view text, std::size_t pos) {
   std::size_t line_start = 0;
@@ -85,8 +150,10 @@ std::size_t piece_start(std::string_view text, std::size_t pos) {
 DosReader::DosReader(ByteSource& source, std::size_t read_size)
     : source_(source),
       read_size_(std::max<std::size_t>(read_size, 1)),
-      // Room for a carried-over partial piece and one whole read behind it.
-      buffer_(new char[read_size_ + kMaxPiece]) {}
+      // Room for the carried-over text and one whole read behind it.
+      capacity_(read_size_ + kMaxCarry),
+      // Zeroed, so that loads past the text never see undefined bytes.
+      buffer_(new char[capacity_ + kSlack]()) {}
 
 std::size_t DosReader::clean(char* text, std::size_t size) {
   // Clean runs between unclean bytes move down as blocks, so a CR LF log
@@ -109,7 +176,7 @@ std::size_t DosReader::clean(char* text, std::size_t size) {
 }
 
 bool DosReader::fill() {
-  assert(end_ - begin_ < kMaxPiece);
+  assert(end_ - begin_ <= kMaxCarry);
   std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
   end_ -= begin_;
   begin_ = 0;
@@ -130,10 +197,9 @@ std::optional<std::string_view> DosReader::read_line() {
   for (;;) {
     std::string_view text = window();
     std::size_t limit = std::min(text.size(), kMaxPiece);
-    if (const void* lf = std::memchr(text.data(), '\n', limit)) {
-      std::size_t length = static_cast<const char*>(lf) - text.data() + 1;
-      consume(length);
-      return text.substr(0, length);
+    if (std::size_t lf = find_line_feed(text.data(), limit); lf < limit) {
+      consume(lf + 1);
+      return text.substr(0, lf + 1);
     }
     if (limit == kMaxPiece) {
       consume(kMaxPiece);

@@ -43,9 +43,12 @@ class DosReader {
   // piece boundary, so that the window still begins one.
   void consume(std::size_t count) { begin_ += count; }
 
+  // The most text that fill() carries over in front of a new read.
+  static constexpr std::size_t kMaxCarry = 2 * kMaxPiece;
+
   // Reads until the window has grown, and says whether it did; false means
-  // the end of input. Call it only while the window holds less than one whole
-  // piece. It moves the window, so earlier views of it become invalid.
+  // the end of input. Call it only while the window holds at most kMaxCarry
+  // characters. It moves the window, so earlier views of it become invalid.
   bool fill();
 
   // The errno value of a failed read, or 0 when input ended normally.
@@ -57,6 +60,7 @@ class DosReader {
 
   ByteSource& source_;
   std::size_t read_size_;
+  std::size_t capacity_;
   std::unique_ptr<char[]> buffer_;
   std::size_t begin_ = 0;
   std::size_t end_ = 0;
@@ -72,6 +76,10 @@ std::size_t piece_start(std::string_view text, std::size_t pos);
 // The position of the first byte of `text` that is not clean text (top bit
 // set, NUL, CR or Ctrl-Z), or its size when there is none.
 std::size_t find_unclean(const char* text, std::size_t size);
+
+// The same search with no more than the baseline instruction set; it is
+// what find_unclean falls back to on processors without AVX2.
+std::size_t find_unclean_baseline(const char* text, std::size_t size);
 
 }  // namespace textio
 

@@ -44,12 +44,27 @@ TEST(DosReader, ReadsLinesByTheDosRules) {
       {"cr inside a line joins", "ab\rcd\n", {"abcd\n"}},
       {"nul dropped", std::string("a\0b\n", 4), {"ab\n"}},
       {"last line without lf", "a\nb", {"a\n", "b"}},
-      {"ctrl-z ends the text", "a\nb\x1a" "c\nd\n", {"a\n", "b"}},
-      {"ctrl-z first", "\x1a" "a\n", {}},
+      {"ctrl-z ends the text",
+       "a\nb\x1a"
+       "c\nd\n",
+       {"a\n", "b"}},
+      {"ctrl-z first",
+       "\x1a"
+       "a\n",
+       {}},
       {"top bit cleared", "\xc1\xe2\n", {"Ab\n"}},
-      {"0x8a ends a line", "a\x8a" "b\n", {"a\n", "b\n"}},
-      {"0x9a ends the text", "a\x9a" "b\n", {"a"}},
-      {"0x80 and 0x8d dropped", "a\x80\x8d" "b\n", {"ab\n"}},
+      {"0x8a ends a line",
+       "a\x8a"
+       "b\n",
+       {"a\n", "b\n"}},
+      {"0x9a ends the text",
+       "a\x9a"
+       "b\n",
+       {"a"}},
+      {"0x80 and 0x8d dropped",
+       "a\x80\x8d"
+       "b\n",
+       {"ab\n"}},
       {"254 and lf fit one piece", std::string(254, 'x') + "\n", {std::string(254, 'x') + "\n"}},
       {"255 then a lone lf", x255 + "\n", {x255, "\n"}},
       {"long line in pieces", x255 + x255 + "yz\n", {x255, x255, "yz\n"}},
@@ -74,7 +89,9 @@ TEST(DosReader, AgreesWithTheReferenceOnRandomInput) {
 }
 
 TEST(DosReader, EveryReadSizeOnOneAwkwardInput) {
-  std::string input = testing_support::random_log(99, 60) + "tail\r" + std::string(300, 'y') + "\x1a" "after";
+  std::string input = testing_support::random_log(99, 60) + "tail\r" + std::string(300, 'y') +
+                      "\x1a"
+                      "after";
   std::vector<std::string> expected = reference_lines(input);
   for (std::size_t read_size = 1; read_size <= 700; ++read_size)
     ASSERT_EQ(lines_of(input, read_size), expected) << "read size " << read_size;
@@ -102,20 +119,22 @@ TEST(DosReader, ReadsNothingMoreAfterTheEnd) {
 }
 
 TEST(FindUnclean, FindsTheFirstUncleanByteAtEveryOffset) {
-  for (unsigned char bad : {0x00, 0x0D, 0x1A, 0x80, 0xFF, 0x8A}) {
-    for (std::size_t size = 0; size <= 40; ++size) {
-      for (std::size_t at = 0; at <= size; ++at) {
-        std::string text(size, 'a');
-        if (at < size) text[at] = static_cast<char>(bad);
-        if (at + 1 < size) text[size - 1] = '\r';  // A later hit must not win.
-        ASSERT_EQ(find_unclean(text.data(), text.size()), at) << int(bad) << " " << size << " " << at;
+  for (auto find : {find_unclean, find_unclean_baseline}) {
+    for (unsigned char bad : {0x00, 0x0D, 0x1A, 0x80, 0xFF, 0x8A}) {
+      for (std::size_t size : {0, 1, 15, 16, 17, 31, 32, 33, 63, 64, 65, 127, 128, 129, 200}) {
+        for (std::size_t at = 0; at <= size; ++at) {
+          std::string text(size, 'a');
+          if (at < size) text[at] = static_cast<char>(bad);
+          if (at + 1 < size) text[size - 1] = '\r';  // A later hit must not win.
+          ASSERT_EQ(find(text.data(), text.size()), at) << int(bad) << " " << size << " " << at;
+        }
       }
     }
+    std::string clean;
+    for (int c = 1; c < 0x80; ++c)
+      if (c != 0x0D && c != 0x1A) clean += static_cast<char>(c);
+    EXPECT_EQ(find(clean.data(), clean.size()), clean.size());
   }
-  std::string clean;
-  for (int c = 1; c < 0x80; ++c)
-    if (c != 0x0D && c != 0x1A) clean += static_cast<char>(c);
-  EXPECT_EQ(find_unclean(clean.data(), clean.size()), clean.size());
 }
 
 TEST(PieceStart, CountsPiecesFromTheLastLineFeed) {

@@ -6,9 +6,7 @@
 namespace textio {
 
 DosWriter::DosWriter(ByteSink& sink, std::size_t buffer_size)
-    : sink_(sink),
-      capacity_(std::max<std::size_t>(buffer_size, 1)),
-      buffer_(new char[capacity_]) {}
+    : sink_(sink), capacity_(std::max<std::size_t>(buffer_size, 1)), buffer_(new char[capacity_]) {}
 
 void DosWriter::put(const char* bytes, std::size_t size) {
   while (size > 0 && error_ == 0) {

@@ -25,9 +25,7 @@ long long raw_write(int fd, const char* from, std::size_t size) {
 }
 #else
 long long raw_read(int fd, char* into, std::size_t size) { return ::read(fd, into, size); }
-long long raw_write(int fd, const char* from, std::size_t size) {
-  return ::write(fd, from, size);
-}
+long long raw_write(int fd, const char* from, std::size_t size) { return ::write(fd, from, size); }
 #endif
 
 }  // namespace

@@ -16,8 +16,7 @@ class MemorySource : public ByteSource {
  public:
   // Each read delivers at most `read_size` bytes. After the bytes run out the
   // source reports the end of input, or the failure `fail_with` if it is set.
-  explicit MemorySource(std::string_view bytes, std::size_t read_size = 1 << 16,
-                        int fail_with = 0)
+  explicit MemorySource(std::string_view bytes, std::size_t read_size = 1 << 16, int fail_with = 0)
       : bytes_(bytes), read_size_(std::max<std::size_t>(read_size, 1)), fail_with_(fail_with) {}
 
   std::size_t read(char* into, std::size_t size, int& error) override {

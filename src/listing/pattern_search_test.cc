@@ -1,0 +1,47 @@
+#include "listing/pattern_search.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace listing {
+namespace {
+
+Match naive(std::string_view text, const std::vector<std::string_view>& patterns, std::size_t from) {
+  Match first{std::string_view::npos, 0};
+  for (std::string_view p : patterns)
+    if (std::size_t at = text.find(p, from); at < first.at) first = {at, p.size()};
+  return first;
+}
+
+TEST(SearchPatterns, FindsTheFirstOccurrenceAtEveryOffset) {
+  const std::vector<std::vector<std::string_view>> pattern_sets = {
+      {">K1ABC"}, {"K1ABC>"}, {">"}, {"A>B", "B>A"}, {"K1ABC>N0XYZ-7", "N0XYZ-7>K1ABC"}, {"X>X", "X>X"}};
+  std::mt19937 rng(3);
+  for (const auto& patterns : pattern_sets) {
+    for (std::size_t size : {0, 5, 31, 32, 63, 64, 65, 100, 130, 300}) {
+      for (int round = 0; round < 40; ++round) {
+        // Filler made of the patterns' own bytes gives many near misses.
+        std::string text(size, '.');
+        for (char& c : text) c = ">KABC1N0XYZ-7."[rng() % 14];
+        if (size > 0 && round % 2 == 0) {
+          std::string_view p = patterns[rng() % patterns.size()];
+          std::size_t at = rng() % size;
+          text.replace(at, std::min(p.size(), size - at), p.substr(0, size - at));
+        }
+        std::size_t from = round % 3 == 0 ? 0 : rng() % (size + 2);
+        Match want = naive(text, patterns, from);
+        Match got = search_patterns(text, patterns, from);
+        ASSERT_EQ(got.at, want.at) << text << " from " << from;
+        if (want.at != std::string_view::npos) {
+          ASSERT_EQ(got.length, want.length);
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace listing
