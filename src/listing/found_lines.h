@@ -8,6 +8,7 @@
 #ifndef LGSCAN_LISTING_FOUND_LINES_H_
 #define LGSCAN_LISTING_FOUND_LINES_H_
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -46,11 +47,16 @@ class FoundLines {
   // Copies `text` after the last entry and returns the offset of the copy.
   std::uint64_t store(std::string_view text);
   std::string_view text_at(std::uint64_t offset, std::size_t length) const;
+  bool is_line(std::uint64_t slot, std::string_view text) const;
+  static std::size_t recent_index(std::string_view text);
   void grow_table();
+
+  static constexpr unsigned kRecentBits = 10;
 
   std::vector<Block> blocks_;
   std::vector<std::uint64_t> slots_;  // 0 marks an empty slot.
   std::size_t used_slots_ = 0;
+  std::array<std::uint64_t, std::size_t{1} << kRecentBits> recent_{};  // Slots of recent lines, or 0.
   std::size_t count_ = 0;
 };
 
