@@ -75,7 +75,8 @@ Match search_sse2(std::string_view text, std::span<const std::string_view> patte
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define LGSCAN_HAVE_AVX2_PATH 1
 template <std::size_t Count>
-__attribute__((target("avx2"))) Match search_avx2(std::string_view text, std::span<const std::string_view> patterns,
+__attribute__((target("avx2"))) Match search_avx2(std::string_view text,
+                                                  std::span<const std::string_view> patterns,
                                                   std::size_t longest, std::size_t& i) {
   __m256i firsts[Count], lasts[Count];
   std::size_t ends[Count];

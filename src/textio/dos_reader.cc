@@ -1,6 +1,7 @@
 #include "textio/dos_reader.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cassert>
 #include <cstdint>
@@ -155,11 +156,76 @@ DosReader::DosReader(ByteSource& source, std::size_t read_size)
       // Zeroed, so that loads past the text never see undefined bytes.
       buffer_(new char[capacity_ + kSlack]()) {}
 
+namespace {
+
+#if defined(LGSCAN_HAVE_AVX2_PATH)
+// For each mask of 8 bits, the shuffle that gathers the bytes whose bit is
+// set to the front, in order, and how many they are.
+struct LeftPack {
+  std::array<std::array<std::uint8_t, 16>, 256> shuffle{};
+  std::array<std::uint8_t, 256> count{};
+};
+
+constexpr LeftPack kLeftPack = [] {
+  LeftPack table;
+  for (unsigned mask = 0; mask < 256; ++mask) {
+    unsigned n = 0;
+    for (unsigned bit = 0; bit < 8; ++bit)
+      if (mask & (1u << bit)) table.shuffle[mask][n++] = static_cast<std::uint8_t>(bit);
+    table.count[mask] = static_cast<std::uint8_t>(n);
+    while (n < 16) table.shuffle[mask][n++] = 0x80;
+  }
+  return table;
+}();
+
+const bool kHaveSsse3 = __builtin_cpu_supports("ssse3");
+
+// Cleans text[in, size) into text[out, ...) sixteen bytes at a time, each half
+// packed by one shuffle, and stops before a block that holds the end of the
+// text or when fewer than 16 bytes are left. `out` never passes `in`, and a
+// store never reaches past the block just loaded.
+__attribute__((target("ssse3"))) void clean_blocks(char* text, std::size_t size, std::size_t& in_pos,
+                                                   std::size_t& out_pos) {
+  const __m128i low_bits = _mm_set1_epi8(0x7F);
+  const __m128i nul = _mm_setzero_si128();
+  const __m128i cr = _mm_set1_epi8(static_cast<char>(kCarriageReturn));
+  const __m128i eot = _mm_set1_epi8(static_cast<char>(kEndOfText));
+  auto pack = [&](__m128i bytes, unsigned mask, std::size_t out) __attribute__((target("ssse3"))) {
+    __m128i order = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kLeftPack.shuffle[mask].data()));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(text + out), _mm_shuffle_epi8(bytes, order));
+    return out + kLeftPack.count[mask];
+  };
+  std::size_t in = in_pos;
+  std::size_t out = out_pos;
+  for (; in + 16 <= size; in += 16) {
+    __m128i block = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + in)), low_bits);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(block, eot)) != 0) break;
+    __m128i dropped = _mm_or_si128(_mm_cmpeq_epi8(block, nul), _mm_cmpeq_epi8(block, cr));
+    unsigned kept = ~static_cast<unsigned>(_mm_movemask_epi8(dropped));
+    if ((kept & 0xFFFF) == 0xFFFF) {  // Nothing dropped: the block moves down whole.
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(text + out), block);
+      out += 16;
+      continue;
+    }
+    out = pack(block, kept & 0xFF, out);
+    out = pack(_mm_srli_si128(block, 8), (kept >> 8) & 0xFF, out);
+  }
+  in_pos = in;
+  out_pos = out;
+}
+#endif
+
+}  // namespace
+
 std::size_t DosReader::clean(char* text, std::size_t size) {
-  // Clean runs between unclean bytes move down as blocks, so a CR LF log
-  // costs a block move per line, not a test per byte.
   std::size_t out = find_unclean(text, size);
   std::size_t in = out;
+#if defined(LGSCAN_HAVE_AVX2_PATH)
+  // A CR LF log has an unclean byte in every line: pack whole blocks.
+  if (kHaveSsse3) clean_blocks(text, size, in, out);
+#endif
+  // What is left, or all of it without the shuffle: clean runs between
+  // unclean bytes move down as blocks.
   while (in < size) {
     unsigned char byte = static_cast<unsigned char>(text[in++]) & 0x7F;
     if (byte == kEndOfText) {
