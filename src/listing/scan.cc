@@ -7,13 +7,6 @@
 
 namespace listing {
 
-bool is_header(std::string_view line) {
-  // A line feed only ever ends a line, so "the last ':' after the first '>'
-  // is followed by a line feed" means: the line ends in ":\n" and a '>'
-  // stands before that colon.
-  return line.ends_with(":\n") && line.substr(0, line.size() - 2).find('>') != std::string_view::npos;
-}
-
 std::optional<std::size_t> find_text(std::string_view text, std::string_view pattern) {
   if (text.empty()) return std::nullopt;
   if (pattern.empty()) return 0;

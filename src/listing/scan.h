@@ -16,7 +16,12 @@
 namespace listing {
 
 // A header ends in ':' and a line feed, with a '>' somewhere before that ':'.
-bool is_header(std::string_view line);
+// (A line feed only ever ends a line, so "the last ':' after the first '>'
+// is followed by a line feed" comes to the same.) Every body line of a
+// selected message passes through it, so it is inline.
+inline bool is_header(std::string_view line) {
+  return line.ends_with(":\n") && line.substr(0, line.size() - 2).find('>') != std::string_view::npos;
+}
 
 // The position of the first occurrence of `pattern` in `text`, or nothing.
 std::optional<std::size_t> find_text(std::string_view text, std::string_view pattern);
