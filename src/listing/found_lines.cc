@@ -147,7 +147,12 @@ bool FoundLines::add_line(std::string_view text) {
 void FoundLines::grow_table() {
   std::vector<std::uint64_t> grown(slots_.size() * 2, 0);
   std::size_t mask = grown.size() - 1;
+  // Each text is read again to hash it, at random places in the blocks: ask
+  // for the text of a slot some way ahead while this one is placed.
+  constexpr std::size_t kAhead = 16;
   for (std::size_t k = 0; k < slots_.size(); ++k) {
+    if (k + kAhead < slots_.size() && slots_[k + kAhead] != 0)
+      __builtin_prefetch(text_at(offset_of(slots_[k + kAhead]), 1).data());
     std::uint64_t slot = slots_[k];
     if (slot == 0) continue;
     std::size_t i = hash_text(text_at(offset_of(slot), length_of(slot))) & mask;
