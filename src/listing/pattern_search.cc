@@ -38,6 +38,7 @@ inline Match match_at(std::string_view text, std::span<const std::string_view> p
 
 #ifdef __SSE2__
 template <std::size_t Count>
+  requires(Count <= kMaxPatterns)
 Match search_sse2(std::string_view text, std::span<const std::string_view> patterns, std::size_t longest,
                   std::size_t& i) {
   __m128i firsts[Count], lasts[Count];
@@ -75,6 +76,7 @@ Match search_sse2(std::string_view text, std::span<const std::string_view> patte
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define LGSCAN_HAVE_AVX2_PATH 1
 template <std::size_t Count>
+  requires(Count <= kMaxPatterns)
 __attribute__((target("avx2"))) Match search_avx2(std::string_view text,
                                                   std::span<const std::string_view> patterns,
                                                   std::size_t longest, std::size_t& i) {

@@ -1,0 +1,120 @@
+// libFuzzer target: the whole command on fuzzer-chosen argument words and
+// input bytes, checked for what must hold of every run.
+//
+// Input layout: one byte that picks the number of words (its value mod 5)
+// and a small read size (1 to 16, from its upper bits), then the words, each
+// ended by a NUL, then the log.
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "listing/command_line.h"
+#include "listing/lgscan.h"
+#include "reference.h"
+#include "textio/dos_reader.h"
+#include "textio/memory_stream.h"
+
+namespace {
+
+void require(bool holds, const char* what) {
+  if (!holds) {
+    std::fprintf(stderr, "property broken: %s\n", what);
+    std::abort();
+  }
+}
+
+struct Outcome {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+Outcome run(const std::vector<std::string_view>& words, std::string_view log, std::size_t read_size,
+            std::size_t write_size) {
+  textio::MemorySource source(log, read_size);
+  textio::StringSink out, err;
+  int status = listing::run_lgscan(words, {source, out, err, read_size, write_size});
+  return {status, out.text(), err.text()};
+}
+
+std::vector<std::string> lines_of(textio::DosReader& reader) {
+  std::vector<std::string> lines;
+  while (std::optional<std::string_view> line = reader.read_line()) lines.emplace_back(*line);
+  return lines;
+}
+
+// The report after the banner is DOS text of 7-bit characters.
+void check_dos_text(std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    require(c < 0x80 && c != 0, "a byte above 0x7F or a NUL in the report");
+    if (c == '\n') require(i > 0 && text[i - 1] == '\r', "a line feed without its CR");
+    if (c == '\r') require(i + 1 < text.size() && text[i + 1] == '\n', "a CR without a line feed");
+  }
+}
+
+// Outside conversation mode no line of the report comes twice. (Pieces of a
+// long line run together in the report, but a piece is 255 characters, so a
+// repeated report line would mean a repeated piece.)
+void check_no_repeats(std::string_view report) {
+  std::vector<std::string_view> lines;
+  while (!report.empty()) {
+    std::size_t end = report.find('\n');
+    end = end == std::string_view::npos ? report.size() : end + 1;
+    lines.push_back(report.substr(0, end));
+    report.remove_prefix(end);
+  }
+  std::sort(lines.begin(), lines.end());
+  require(std::adjacent_find(lines.begin(), lines.end()) == lines.end(), "a line listed twice");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  const std::size_t word_count = data[0] % 5;
+  const std::size_t small = 1 + (data[0] >> 4);
+  std::string_view rest(reinterpret_cast<const char*>(data + 1), size - 1);
+  std::vector<std::string_view> words;
+  while (words.size() < word_count) {
+    std::size_t end = rest.find('\0');
+    if (end == std::string_view::npos) break;
+    words.push_back(rest.substr(0, end));
+    rest.remove_prefix(end + 1);
+  }
+  const std::string_view log = rest;
+
+  Outcome large = run(words, log, 1 << 16, 1 << 16);
+  Outcome tiny = run(words, log, small, small);
+  require(large.status == tiny.status && large.out == tiny.out && large.err == tiny.err,
+          "the read and write sizes changed the result");
+  require(large.err.empty(), "a diagnostic from memory streams");
+
+  std::optional<listing::Selection> selection = listing::parse_command_line(words);
+  if (!selection) {
+    require(large.status == 255, "the usage text without status 255");
+    require(large.out == reference::dos(listing::usage_text()), "usage text differs");
+    return 0;
+  }
+  require(large.status == 0, "a report without status 0");
+  const std::string banner = reference::dos(selection->banner);
+  require(large.out.compare(0, banner.size(), banner) == 0, "the report does not begin with the banner");
+  std::string_view report = std::string_view(large.out).substr(banner.size());
+  check_dos_text(report);
+  require(report == reference::dos(reference::report(log, selection->pattern1, selection->pattern2,
+                                                     selection->between_mode)),
+          "the report differs from the reference");
+  if (!selection->between_mode) check_no_repeats(report);
+
+  textio::MemorySource source(log, small);
+  textio::DosReader reader(source, small);
+  reference::CharReader plain(log);
+  std::vector<std::string> expected;
+  while (std::optional<std::string> line = plain.read_line()) expected.push_back(*line);
+  require(lines_of(reader) == expected, "the reader differs from the byte-at-a-time reader");
+  return 0;
+}

@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# Process-level faults: what the command does when its streams fail under it.
+#   faults.sh LGSCAN SAMPLE-LOG [--no-memory-limit]
+# Each case gives the report of what was read, or the error exit with its
+# one-line diagnostic; nothing that was read is lost.
+set -uo pipefail
+lgscan=$1 sample=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failed=0 passed=0
+pass() { passed=$((passed + 1)); }
+fail() { echo "FAIL: $*"; failed=$((failed + 1)); }
+expect() {  # expect NAME CONDITION...
+  local name=$1
+  shift
+  if "$@"; then pass; else fail "$name"; fi
+}
+
+# A prefix of the sample that ends inside a message, and its report when read
+# from a plain file: what every short input must come out as.
+head -c 300 "$sample" >"$work/prefix.log"
+"$lgscan" -b k1abc n0xyz-7 <"$work/prefix.log" >"$work/prefix.want"
+
+# Standard output closed.
+"$lgscan" -r k1abc <"$sample" >&- 2>"$work/err"
+status=$?
+expect "closed stdout: status 1" test $status -eq 1
+expect "closed stdout: diagnostic" grep -q '^lgscan: cannot write standard output: ' "$work/err"
+
+# A FIFO whose writer writes part of the log and closes.
+mkfifo "$work/fifo"
+cat "$work/prefix.log" >"$work/fifo" &
+"$lgscan" -b k1abc n0xyz-7 <"$work/fifo" >"$work/out" 2>"$work/err"
+status=$?
+wait
+expect "short fifo: status 0" test $status -eq 0
+expect "short fifo: report of what was written" cmp -s "$work/out" "$work/prefix.want"
+expect "short fifo: no diagnostic" test ! -s "$work/err"
+
+# A writer killed in the middle of the stream: the command sees the end of
+# input and reports what arrived.
+mkfifo "$work/fifo2"
+(cat "$work/prefix.log"; exec sleep 30) >"$work/fifo2" &
+writer=$!
+"$lgscan" -b k1abc n0xyz-7 <"$work/fifo2" >"$work/out" 2>"$work/err" &
+reader=$!
+sleep 0.5
+kill -9 $writer
+wait $writer 2>/dev/null
+wait $reader
+status=$?
+expect "killed writer: status 0" test $status -eq 0
+expect "killed writer: report of what arrived" cmp -s "$work/out" "$work/prefix.want"
+
+# A read that fails after part of the log has arrived: the peer of a TCP
+# connection resets it.
+if command -v python3 >/dev/null; then
+  python3 - "$lgscan" "$work/prefix.log" "$work/out" "$work/err" <<'PY'
+import socket, struct, subprocess, sys, time
+lgscan, prefix, out_path, err_path = sys.argv[1:]
+server = socket.socket()
+server.bind(("127.0.0.1", 0))
+server.listen(1)
+client = socket.create_connection(server.getsockname())
+peer, _ = server.accept()
+with open(out_path, "wb") as out, open(err_path, "wb") as err:
+    run = subprocess.Popen([lgscan, "-b", "k1abc", "n0xyz-7"], stdin=client, stdout=out, stderr=err)
+    client.close()
+    peer.sendall(open(prefix, "rb").read())
+    time.sleep(0.5)
+    peer.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+    peer.close()
+    sys.exit(run.wait(timeout=20))
+PY
+  status=$?
+  expect "reset connection: status 1" test $status -eq 1
+  expect "reset connection: report of what arrived" cmp -s "$work/out" "$work/prefix.want"
+  expect "reset connection: diagnostic" grep -q '^lgscan: cannot read standard input: ' "$work/err"
+fi
+
+# Memory runs out: every line distinct and selected, under a small limit.
+if [ "${3:-}" != --no-memory-limit ]; then
+  { echo 'A>B:'; seq 1 20000000; } >"$work/distinct.log"
+  (ulimit -v 120000; "$lgscan" -r b <"$work/distinct.log" >"$work/out" 2>"$work/err")
+  status=$?
+  expect "out of memory: status 1" test $status -eq 1
+  expect "out of memory: diagnostic" grep -qx 'lgscan: out of memory' "$work/err"
+fi
+
+echo "$passed passed, $failed failed"
+[ $failed -eq 0 ]
