@@ -73,7 +73,9 @@ Match search_sse2(std::string_view text, std::span<const std::string_view> patte
 }
 #endif
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// Not on Windows: there GCC does not keep the stack aligned to 32 bytes, and
+// a spilled AVX register can fault.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(_WIN32)
 #define LGSCAN_HAVE_AVX2_PATH 1
 template <std::size_t Count>
   requires(Count <= kMaxPatterns)

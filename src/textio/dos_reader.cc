@@ -58,7 +58,9 @@ std::size_t find_unclean_sse2(const char* text, std::size_t size) {
 }
 #endif
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// Not on Windows: there GCC does not keep the stack aligned to 32 bytes, and
+// a spilled AVX register can fault.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(_WIN32)
 #define LGSCAN_HAVE_AVX2_PATH 1
 // The same test, 32 bytes at a time, for processors that have AVX2.
 __attribute__((target("avx2"))) std::size_t find_unclean_avx2(const char* text, std::size_t size) {
