@@ -34,5 +34,13 @@ check "100 MiB line: two pieces listed" cmp -s "$work/out" \
   <(printf 'Listing all messages received by B\r\n'; head -c $((255 + (100 << 20) % 255)) /dev/zero | tr '\0' x)
 check "100 MiB line: peak memory $(peak_kib) KiB stays under 16 MiB" test "$(peak_kib)" -lt 16384
 
+# One line of 100 MiB made of nothing but the pattern of `-r ''`, which is
+# '>': every position matches, none is in a header.
+head -c 100M /dev/zero | tr '\0' '>' | /usr/bin/time -f 'peak %M' -o "$work/time" "$lgscan" -r '' >"$work/out"
+status=${PIPESTATUS[2]}
+check "100 MiB of '>': status 0" test "$status" -eq 0
+check "100 MiB of '>': the banner alone" cmp -s "$work/out" <(printf 'Listing all messages received by \r\n')
+check "100 MiB of '>': peak memory $(peak_kib) KiB stays under 16 MiB" test "$(peak_kib)" -lt 16384
+
 echo "$passed passed, $failed failed"
 [ $failed -eq 0 ]

@@ -29,7 +29,7 @@ std::optional<std::string_view> Scanner::skip_to_selected_header(textio::DosRead
     std::string_view text = reader.window();
     std::size_t boundary = 0;  // A piece boundary before everything still to be searched.
     Match found = search_patterns(text, patterns(), 0);
-    for (; found.at != std::string_view::npos; found = search_patterns(text, patterns(), found.at + 1)) {
+    while (found.at != std::string_view::npos) {
       std::size_t start = boundary + textio::piece_start(text.substr(boundary), found.at - boundary);
       boundary = start;
       std::size_t limit = std::min(text.size(), start + textio::kMaxPiece);
@@ -39,10 +39,16 @@ std::optional<std::string_view> Scanner::skip_to_selected_header(textio::DosRead
         end = static_cast<const char*>(lf) - text.data() + 1;
       else if (limit < start + textio::kMaxPiece && !at_end)
         break;  // The rest of the piece has not arrived yet.
-      if (found.at + found.length <= end && is_header(text.substr(start, end - start))) {
+      const std::string_view piece = text.substr(start, end - start);
+      const bool header = is_header(piece);
+      if (header && found.at + found.length <= end) {
         reader.consume(end);
-        return text.substr(start, end - start);
+        return piece;
       }
+      // No match in a piece that is no header can count, so the search goes
+      // on after it; in a header only a match that runs past its end was
+      // refused, and the next may fit.
+      found = search_patterns(text, patterns(), header ? found.at + 1 : end);
     }
     if (found.at == std::string_view::npos) {
       if (at_end) return std::nullopt;
