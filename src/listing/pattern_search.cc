@@ -28,6 +28,17 @@ inline Match match_at(std::string_view text, std::span<const std::string_view> p
   return {kNotFound, 0};
 }
 
+// The first candidate of `mask` (bit i stands for position `pos` + i) that is
+// a real match.
+inline Match first_in_mask(std::string_view text, std::span<const std::string_view> patterns, std::size_t pos,
+                           std::uint64_t mask) {
+  for (; mask != 0; mask &= mask - 1) {
+    Match match = match_at(text, patterns, pos + static_cast<std::size_t>(std::countr_zero(mask)));
+    if (match.at != kNotFound) return match;
+  }
+  return {kNotFound, 0};
+}
+
 // Both searches below test a block of positions at once: a candidate holds a
 // pattern's first byte and, where that pattern would end, its last byte.
 // Patterns hold a callsign and a '>', so the two together are rare outside
@@ -38,9 +49,9 @@ inline Match match_at(std::string_view text, std::span<const std::string_view> p
 
 #ifdef __SSE2__
 template <std::size_t Count>
-  requires(Count <= kMaxPatterns)
 Match search_sse2(std::string_view text, std::span<const std::string_view> patterns, std::size_t longest,
                   std::size_t& i) {
+  static_assert(Count <= kMaxPatterns);
   __m128i firsts[Count], lasts[Count];
   std::size_t ends[Count];
   for (std::size_t k = 0; k < Count; ++k) {
@@ -60,12 +71,9 @@ Match search_sse2(std::string_view text, std::span<const std::string_view> patte
     }
     unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
     if (mask == 0) continue;
-    for (; mask != 0; mask &= mask - 1) {
-      Match match = match_at(text, patterns, pos + static_cast<std::size_t>(std::countr_zero(mask)));
-      if (match.at != kNotFound) {
-        i = pos;
-        return match;
-      }
+    if (Match match = first_in_mask(text, patterns, pos, mask); match.at != kNotFound) {
+      i = pos;
+      return match;
     }
   }
   i = pos;
@@ -78,10 +86,10 @@ Match search_sse2(std::string_view text, std::span<const std::string_view> patte
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(_WIN32)
 #define LGSCAN_HAVE_AVX2_PATH 1
 template <std::size_t Count>
-  requires(Count <= kMaxPatterns)
 __attribute__((target("avx2"))) Match search_avx2(std::string_view text,
                                                   std::span<const std::string_view> patterns,
                                                   std::size_t longest, std::size_t& i) {
+  static_assert(Count <= kMaxPatterns);
   __m256i firsts[Count], lasts[Count];
   std::size_t ends[Count];
   for (std::size_t k = 0; k < Count; ++k) {
@@ -108,12 +116,9 @@ __attribute__((target("avx2"))) Match search_avx2(std::string_view text,
     if (_mm256_testz_si256(_mm256_or_si256(low, high), _mm256_or_si256(low, high))) continue;
     std::uint64_t mask = static_cast<std::uint32_t>(_mm256_movemask_epi8(low)) |
                          std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(high))} << 32;
-    for (; mask != 0; mask &= mask - 1) {
-      Match match = match_at(text, patterns, pos + static_cast<std::size_t>(std::countr_zero(mask)));
-      if (match.at != kNotFound) {
-        i = pos;
-        return match;
-      }
+    if (Match match = first_in_mask(text, patterns, pos, mask); match.at != kNotFound) {
+      i = pos;
+      return match;
     }
   }
   i = pos;
