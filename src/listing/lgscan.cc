@@ -17,10 +17,8 @@ namespace {
 void complain(textio::ByteSink& errors, std::string_view what, int error) {
   std::string message = "lgscan: ";
   message += what;
-  if (error != 0) {
-    message += ": ";
-    message += std::strerror(error);
-  }
+  message += ": ";
+  message += std::strerror(error);
   message += '\n';
   errors.write(message);  // Nothing is left to tell if this fails too.
 }
@@ -45,9 +43,9 @@ int run(std::span<const std::string_view> words, const Streams& streams) {
   out.flush();
 
   textio::DosReader reader(streams.input, streams.read_size);
-  FoundLines found;
-  Scanner(*selection, found).scan_log(reader);
-  print_report(found, out);
+  FoundLines found_lines;
+  Scanner(*selection, found_lines).scan_log(reader);
+  print_report(found_lines, out);
 
   int status = kExitReport;
   if (reader.error() != 0) {
@@ -63,7 +61,8 @@ int run_lgscan(std::span<const std::string_view> words, const Streams& streams) 
   try {
     return run(words, streams);
   } catch (const std::bad_alloc&) {
-    complain(streams.errors, "out of memory", 0);
+    // A fixed text: building a message could fail again.
+    streams.errors.write("lgscan: out of memory\n");
     return kExitFailure;
   }
 }
