@@ -9,7 +9,6 @@ namespace listing {
 
 std::optional<std::size_t> find_text(std::string_view text, std::string_view pattern) {
   if (text.empty()) return std::nullopt;
-  if (pattern.empty()) return 0;
   std::size_t at = text.find(pattern);
   if (at == std::string_view::npos) return std::nullopt;
   return at;
