@@ -2,8 +2,9 @@
 // in order of first appearance.
 //
 // The lines are copied one after another into large blocks, so the blocks
-// themselves are the report and are written out whole. Beside them an
-// open-addressing hash table of packed offsets finds an equal line in about
+// themselves are the report and are written out whole. Beside them a small
+// cache of recently seen lines settles most repeats with one compare, and an
+// open-addressing hash table of packed offsets finds any equal line in about
 // one probe, however many lines are listed.
 #ifndef LGSCAN_LISTING_FOUND_LINES_H_
 #define LGSCAN_LISTING_FOUND_LINES_H_
