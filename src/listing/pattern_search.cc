@@ -5,6 +5,7 @@
 #include <cassert>
 
 #include "listing/short_text.h"
+#include "textio/cpu_features.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -81,10 +82,7 @@ Match search_sse2(std::string_view text, std::span<const std::string_view> patte
 }
 #endif
 
-// Not on Windows: there GCC does not keep the stack aligned to 32 bytes, and
-// a spilled AVX register can fault.
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(_WIN32)
-#define LGSCAN_HAVE_AVX2_PATH 1
+#if defined(LGSCAN_CPU_DISPATCH)
 template <std::size_t Count>
 __attribute__((target("avx2"))) Match search_avx2(std::string_view text,
                                                   std::span<const std::string_view> patterns,
@@ -125,7 +123,6 @@ __attribute__((target("avx2"))) Match search_avx2(std::string_view text,
   return {kNotFound, 0};
 }
 
-const bool kHaveAvx2 = __builtin_cpu_supports("avx2");
 #endif
 
 }  // namespace
@@ -135,8 +132,8 @@ Match search_patterns(std::string_view text, std::span<const std::string_view> p
   std::size_t longest = 0;
   for (std::string_view pattern : patterns) longest = std::max(longest, pattern.size());
   std::size_t i = from;
-#if defined(LGSCAN_HAVE_AVX2_PATH)
-  if (kHaveAvx2) {
+#if defined(LGSCAN_CPU_DISPATCH)
+  if (textio::kHaveAvx2) {
     Match match = patterns.size() == 1 ? search_avx2<1>(text, patterns, longest, i)
                                        : search_avx2<2>(text, patterns, longest, i);
     if (match.at != kNotFound) return match;

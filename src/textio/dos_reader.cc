@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "textio/cpu_features.h"
+
 #if defined(__x86_64__)
 #include <immintrin.h>
 #elif defined(__SSE2__)
@@ -58,10 +60,7 @@ std::size_t find_unclean_sse2(const char* text, std::size_t size) {
 }
 #endif
 
-// Not on Windows: there GCC does not keep the stack aligned to 32 bytes, and
-// a spilled AVX register can fault.
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(_WIN32)
-#define LGSCAN_HAVE_AVX2_PATH 1
+#if defined(LGSCAN_CPU_DISPATCH)
 // The same test, 32 bytes at a time, for processors that have AVX2.
 __attribute__((target("avx2"))) std::size_t find_unclean_avx2(const char* text, std::size_t size) {
   const __m256i cr = _mm256_set1_epi8(static_cast<char>(kCarriageReturn));
@@ -87,7 +86,6 @@ __attribute__((target("avx2"))) std::size_t find_unclean_avx2(const char* text, 
   return i + find_unclean_sse2(text + i, size - i);
 }
 
-const bool kHaveAvx2 = __builtin_cpu_supports("avx2");
 #endif
 
 }  // namespace
@@ -101,7 +99,7 @@ std::size_t find_unclean_baseline(const char* text, std::size_t size) {
 }
 
 std::size_t find_unclean(const char* text, std::size_t size) {
-#if defined(LGSCAN_HAVE_AVX2_PATH)
+#if defined(LGSCAN_CPU_DISPATCH)
   if (kHaveAvx2) return find_unclean_avx2(text, size);
 #endif
   return find_unclean_baseline(text, size);
@@ -160,7 +158,7 @@ DosReader::DosReader(ByteSource& source, std::size_t read_size)
 
 namespace {
 
-#if defined(LGSCAN_HAVE_AVX2_PATH)
+#if defined(LGSCAN_CPU_DISPATCH)
 // For each mask of 8 bits, the shuffle that gathers the bytes whose bit is
 // set to the front, in order, and how many they are.
 struct LeftPack {
@@ -179,8 +177,6 @@ constexpr LeftPack kLeftPack = [] {
   }
   return table;
 }();
-
-const bool kHaveSsse3 = __builtin_cpu_supports("ssse3");
 
 // Cleans text[in, size) into text[out, ...) sixteen bytes at a time, each half
 // packed by one shuffle, and stops before a block that holds the end of the
@@ -222,7 +218,7 @@ __attribute__((target("ssse3"))) void clean_blocks(char* text, std::size_t size,
 std::size_t DosReader::clean(char* text, std::size_t size) {
   std::size_t out = find_unclean(text, size);
   std::size_t in = out;
-#if defined(LGSCAN_HAVE_AVX2_PATH)
+#if defined(LGSCAN_CPU_DISPATCH)
   // A CR LF log has an unclean byte in every line: pack whole blocks.
   if (kHaveSsse3) clean_blocks(text, size, in, out);
 #endif
