@@ -63,14 +63,16 @@ std::size_t find_unclean_sse2(const char* text, std::size_t size) {
 #if defined(LGSCAN_CPU_DISPATCH)
 // The same test, 32 bytes at a time, for processors that have AVX2.
 __attribute__((target("avx2"))) std::size_t find_unclean_avx2(const char* text, std::size_t size) {
-  const __m256i cr = _mm256_set1_epi8(static_cast<char>(kCarriageReturn));
-  const __m256i eot = _mm256_set1_epi8(static_cast<char>(kEndOfText));
-  const __m256i zero = _mm256_setzero_si256();
+  // Below 0x80 a byte is unclean when it equals the entry for its low four
+  // bits (the others hold 0xFF, which no such byte equals). From 0x80 up the
+  // shuffle gives 0, which matches nothing there, and the byte is marked by
+  // its own top bit.
+  const __m256i unclean_by_low_bits =
+      _mm256_setr_epi8(kNul, -1, -1, -1, -1, -1, -1, -1, -1, -1, kEndOfText, -1, -1, kCarriageReturn, -1, -1,
+                       kNul, -1, -1, -1, -1, -1, -1, -1, -1, -1, kEndOfText, -1, -1, kCarriageReturn, -1, -1);
   auto marks = [&](std::size_t at) __attribute__((target("avx2"))) {
     __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + at));
-    __m256i hits =
-        _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(block, zero), _mm256_cmpeq_epi8(block, cr)),
-                        _mm256_cmpeq_epi8(block, eot));
+    __m256i hits = _mm256_cmpeq_epi8(_mm256_shuffle_epi8(unclean_by_low_bits, block), block);
     return _mm256_or_si256(hits, block);
   };
   std::size_t i = 0;
