@@ -111,19 +111,20 @@ namespace {
 
 // Room after the buffer's end, so that a load that starts inside it stays
 // inside the allocation.
-constexpr std::size_t kSlack = 32;
+constexpr std::size_t kSlack = 64;
 
 // The position of the first line feed in text[0, limit), or limit. It loads
-// 32 bytes at a time, up to 31 past `limit`, never letting them count.
+// 64 bytes to a round, up to 63 past `limit`, never letting them count: most
+// lines end in the first round, so the loop's branch rarely fails to guess.
 std::size_t find_line_feed(const char* text, std::size_t limit) {
 #ifdef __SSE2__
   const __m128i newline = _mm_set1_epi8('\n');
-  for (std::size_t i = 0; i < limit; i += 32) {
-    auto mask_of = [&](std::size_t at) {
-      __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
-      return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, newline)));
-    };
-    std::uint32_t mask = mask_of(i) | mask_of(i + 16) << 16;
+  auto mask_of = [&](std::size_t at) {
+    __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
+    return std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, newline)))};
+  };
+  for (std::size_t i = 0; i < limit; i += 64) {
+    std::uint64_t mask = mask_of(i) | mask_of(i + 16) << 16 | mask_of(i + 32) << 32 | mask_of(i + 48) << 48;
     if (mask != 0) return std::min(limit, i + static_cast<std::size_t>(std::countr_zero(mask)));
   }
   return limit;
