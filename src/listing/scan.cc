@@ -69,15 +69,16 @@ bool Scanner::header_matches(std::string_view header) {
 }
 
 void Scanner::scan_log(textio::DosReader& reader) {
-  std::optional<std::string_view> line = skip_to_selected_header(reader);
-  while (line) {
-    if (!header_matches(*line)) {
-      line = skip_to_selected_header(reader);
-      continue;
-    }
-    // A header ends the message and is itself tested at once, so back-to-back
-    // selected messages are collected one after the other.
+  // The search stops only at headers that hold a pattern; header_matches
+  // still has the last word, and in conversation mode lists the direction.
+  while (std::optional<std::string_view> header = skip_to_selected_header(reader)) {
+    if (!header_matches(*header)) continue;
+    std::optional<std::string_view> line;
     while ((line = reader.read_line()) && !is_header(*line)) found_.add_line(*line);
+    // The header that ends the message is tested at once, so back-to-back
+    // selected messages are collected one after the other: it goes back for
+    // the search, which stops at it when it holds a pattern.
+    if (line) reader.put_back(*line);
   }
 }
 

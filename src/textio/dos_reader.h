@@ -39,6 +39,10 @@ class DosReader {
   // begins where a line piece begins.
   std::string_view window() const { return {buffer_.get() + begin_, end_ - begin_}; }
 
+  // Gives back the piece that read_line has just returned, so that the
+  // window begins with it again and the next read_line returns it once more.
+  void put_back(std::string_view piece) { begin_ -= piece.size(); }
+
   // Drops the first `count` characters of the window; `count` must end at a
   // piece boundary, so that the window still begins one.
   void consume(std::size_t count) { begin_ += count; }

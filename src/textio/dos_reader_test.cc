@@ -97,6 +97,23 @@ TEST(DosReader, EveryReadSizeOnOneAwkwardInput) {
     ASSERT_EQ(lines_of(input, read_size), expected) << "read size " << read_size;
 }
 
+TEST(DosReader, PutBackPieceIsReadAgain) {
+  std::string input = testing_support::random_log(5, 30) + std::string(600, 'z');
+  std::vector<std::string> expected = reference_lines(input);
+  for (std::size_t read_size : {1, 2, 200, 255, 256, 511, 4096}) {
+    MemorySource source(input, read_size);
+    DosReader reader(source, read_size);
+    std::vector<std::string> lines;
+    while (std::optional<std::string_view> line = reader.read_line()) {
+      std::string first(*line);
+      reader.put_back(*line);
+      ASSERT_EQ(reader.read_line(), first) << "read size " << read_size;
+      lines.push_back(first);
+    }
+    EXPECT_EQ(lines, expected) << "read size " << read_size;
+  }
+}
+
 TEST(DosReader, FailedReadEndsInputAndIsRemembered) {
   MemorySource source("a\nb", 1, EIO);
   DosReader reader(source, 1);
