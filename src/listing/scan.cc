@@ -1,7 +1,6 @@
 #include "listing/scan.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "listing/pattern_search.h"
 
@@ -23,56 +22,39 @@ Scanner::Scanner(const Selection& selection, FoundLines& found)
 std::optional<std::string_view> Scanner::skip_to_selected_header(textio::DosReader& reader) {
   std::size_t longest = 0;
   for (std::string_view pattern : patterns()) longest = std::max(longest, pattern.size());
-  bool at_end = false;
+  std::size_t from = 0;  // Where the search goes on in the window.
   for (;;) {
     std::string_view text = reader.window();
-    std::size_t boundary = 0;  // A piece boundary before everything still to be searched.
-    Match found = search_patterns(text, patterns(), 0);
-    while (found.at != std::string_view::npos) {
-      std::size_t start = boundary + textio::piece_start(text.substr(boundary), found.at - boundary);
-      boundary = start;
-      std::size_t limit = std::min(text.size(), start + textio::kMaxPiece);
-      const void* lf = std::memchr(text.data() + found.at, '\n', limit - found.at);
-      std::size_t end = limit;
-      if (lf != nullptr)
-        end = static_cast<const char*>(lf) - text.data() + 1;
-      else if (limit < start + textio::kMaxPiece && !at_end)
-        break;  // The rest of the piece has not arrived yet.
-      const std::string_view piece = text.substr(start, end - start);
-      const bool header = is_header(piece);
-      if (header && found.at + found.length <= end) {
-        reader.consume(end);
-        return piece;
-      }
-      // No match in a piece that is no header can count, so the search goes
-      // on after it; in a header only a match that runs past its end was
-      // refused, and the next may fit.
-      found = search_patterns(text, patterns(), header ? found.at + 1 : end);
-    }
+    Match found = search_patterns(text, patterns(), from);
     if (found.at == std::string_view::npos) {
-      if (at_end) return std::nullopt;
       // Keep only what could begin an occurrence that has not wholly arrived.
-      std::size_t keep = std::max(boundary, text.size() - std::min(text.size(), longest - 1));
-      boundary += textio::piece_start(text.substr(boundary), keep - boundary);
+      std::size_t next = std::max(from, text.size() - std::min(text.size(), longest - 1));
+      std::size_t start = textio::piece_start(text, next);
+      reader.consume(start);
+      from = next - start;
+      if (!reader.fill()) return std::nullopt;
+      continue;
     }
-    reader.consume(boundary);
-    if (!reader.fill()) {
-      if (found.at == std::string_view::npos) return std::nullopt;
-      at_end = true;
+    std::size_t start = textio::piece_start(text, found.at);
+    reader.consume(start);
+    std::string_view piece = *reader.read_line();
+    if (!is_header(piece)) {
+      from = 0;  // No match in a piece that is no header can count.
+      continue;
     }
+    std::size_t at = found.at - start;
+    if (at + found.length <= piece.size()) return piece;
+    // Only a match that runs past the header's end was refused; the next may fit.
+    reader.put_back(piece);
+    from = at + 1;
   }
 }
 
-bool Scanner::header_matches(std::string_view header) {
-  if (selection_.between_mode) return conversation_.header_matches(header, found_);
-  return find_text(header, selection_.pattern1).has_value();
-}
-
 void Scanner::scan_log(textio::DosReader& reader) {
-  // The search stops only at headers that hold a pattern; header_matches
-  // still has the last word, and in conversation mode lists the direction.
   while (std::optional<std::string_view> header = skip_to_selected_header(reader)) {
-    if (!header_matches(*header)) continue;
+    // The search has found pattern1 in the header, which is the whole test
+    // of the one-pattern listings; a conversation has its direction to set.
+    if (selection_.between_mode) conversation_.header_matches(*header, found_);
     std::optional<std::string_view> line;
     while ((line = reader.read_line()) && !is_header(*line)) found_.add_line(*line);
     // The header that ends the message is tested at once, so back-to-back

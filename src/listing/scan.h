@@ -30,15 +30,14 @@ class Scanner {
  public:
   Scanner(const Selection& selection, FoundLines& found);
 
-  // Whether the message that `header` opens is selected.
-  bool header_matches(std::string_view header);
-
   // Reads the log to its end and lists the body lines of selected messages.
   void scan_log(textio::DosReader& reader);
 
  private:
   // Reads on to the next header that holds one of the patterns and returns
-  // it, or nothing at the end of input. The headers in between are not
+  // it, or nothing at the end of input. Such a header is selected: in the
+  // one-pattern listings that is the whole test, and in conversation mode
+  // either direction's pattern selects. The headers in between are not
   // selected and change nothing, so rather than look at every line the search
   // jumps from one occurrence of a pattern to the next.
   std::optional<std::string_view> skip_to_selected_header(textio::DosReader& reader);
