@@ -110,33 +110,21 @@ std::size_t find_unclean(const char* text, std::size_t size) {
 namespace {
 
 // Room after the buffer's end, so that a load that starts inside it stays
-// inside the allocation.
+// inside the allocation: find_line_feed reads up to 63 bytes past a window.
 constexpr std::size_t kSlack = 64;
-
-// The position of the first line feed in text[0, limit), or limit. It loads
-// 64 bytes to a round, up to 63 past `limit`, never letting them count: most
-// lines end in the first round, so the loop's branch rarely fails to guess.
-std::size_t find_line_feed(const char* text, std::size_t limit) {
-#ifdef __SSE2__
-  const __m128i newline = _mm_set1_epi8('\n');
-  auto mask_of = [&](std::size_t at) {
-    __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
-    return std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, newline)))};
-  };
-  for (std::size_t i = 0; i < limit; i += 64) {
-    std::uint64_t mask = mask_of(i) | mask_of(i + 16) << 16 | mask_of(i + 32) << 32 | mask_of(i + 48) << 48;
-    if (mask != 0) return std::min(limit, i + static_cast<std::size_t>(std::countr_zero(mask)));
-  }
-  return limit;
-#else
-  const void* lf = std::memchr(text, '\n', limit);
-  return lf == nullptr ? limit : static_cast<const char*>(lf) - text;
-#endif
-}
 
 }  // namespace
 
 std::size_t piece_start(std::string_view text, std::size_t pos) {
+#ifdef __SSE2__
+  // The line feed before a pattern in a header is most often among the 16
+  // bytes in front of it: one load settles it without a call.
+  if (pos >= 16) {
+    __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + pos - 16));
+    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(before, _mm_set1_epi8('\n'))));
+    if (mask != 0) return pos - 16 + static_cast<std::size_t>(std::bit_width(mask));
+  }
+#endif
   std::size_t line_start = 0;
   if (pos > 0) {
     const void* lf = nullptr;
@@ -260,7 +248,7 @@ bool DosReader::fill() {
   return false;
 }
 
-std::optional<std::string_view> DosReader::read_line() {
+std::optional<std::string_view> DosReader::read_line_across_fill() {
   for (;;) {
     std::string_view text = window();
     std::size_t limit = std::min(text.size(), kMaxPiece);

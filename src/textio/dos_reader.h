@@ -12,17 +12,46 @@
 #ifndef LGSCAN_TEXTIO_DOS_READER_H_
 #define LGSCAN_TEXTIO_DOS_READER_H_
 
+#include <algorithm>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string_view>
 
 #include "textio/byte_stream.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace textio {
 
 // The most characters a line piece holds.
 inline constexpr std::size_t kMaxPiece = 255;
+
+// The position of the first line feed in text[0, limit), or limit. It loads
+// 64 bytes to a round, up to 63 past `limit`, never letting them count: most
+// lines end in the first round, so the loop's branch rarely fails to guess.
+inline std::size_t find_line_feed(const char* text, std::size_t limit) {
+#if defined(__SSE2__)
+  const __m128i newline = _mm_set1_epi8('\n');
+  auto mask_of = [&](std::size_t at) {
+    __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
+    return std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, newline)))};
+  };
+  for (std::size_t i = 0; i < limit; i += 64) {
+    std::uint64_t mask = mask_of(i) | mask_of(i + 16) << 16 | mask_of(i + 32) << 32 | mask_of(i + 48) << 48;
+    if (mask != 0) return std::min(limit, i + static_cast<std::size_t>(std::countr_zero(mask)));
+  }
+  return limit;
+#else
+  const void* lf = std::memchr(text, '\n', limit);
+  return lf == nullptr ? limit : static_cast<const char*>(lf) - text;
+#endif
+}
 
 class DosReader {
  public:
@@ -32,8 +61,17 @@ class DosReader {
   explicit DosReader(ByteSource& source, std::size_t read_size = kDefaultReadSize);
 
   // The next line piece, its line feed included when it has one, or nothing
-  // at the end of input.
-  std::optional<std::string_view> read_line();
+  // at the end of input. Every body line of a selected message comes through
+  // here, so the common case, a line that has wholly arrived, is inline.
+  std::optional<std::string_view> read_line() {
+    std::string_view text = window();
+    std::size_t limit = std::min(text.size(), kMaxPiece);
+    if (std::size_t lf = find_line_feed(text.data(), limit); lf < limit) {
+      consume(lf + 1);
+      return text.substr(0, lf + 1);
+    }
+    return read_line_across_fill();
+  }
 
   // The clean text that has arrived and not been consumed yet. It always
   // begins where a line piece begins.
@@ -59,6 +97,9 @@ class DosReader {
   int error() const { return error_; }
 
  private:
+  // read_line for a piece that ends in no line feed or has not wholly arrived.
+  std::optional<std::string_view> read_line_across_fill();
+
   // Cleans `size` freshly read bytes in place and returns how many remain.
   std::size_t clean(char* text, std::size_t size);
 

@@ -159,10 +159,16 @@ TEST(PieceStart, CountsPiecesFromTheLastLineFeed) {
   EXPECT_EQ(piece_start(text, 0), 0u);
   EXPECT_EQ(piece_start(text, 2), 0u);
   EXPECT_EQ(piece_start(text, 3), 3u);
+  EXPECT_EQ(piece_start(text, 18), 3u);
+  EXPECT_EQ(piece_start(text, 19), 3u);
   EXPECT_EQ(piece_start(text, 3 + 254), 3u);
   EXPECT_EQ(piece_start(text, 3 + 255), 3u + 255);
   EXPECT_EQ(piece_start(text, text.size()), 3u + 510);
   EXPECT_EQ(piece_start(std::string(510, 'x'), 510), 510u);
+  const std::string near = std::string(20, 'x') + "\nyy";
+  EXPECT_EQ(piece_start(near, 21), 21u);
+  EXPECT_EQ(piece_start(near, 22), 21u);
+  EXPECT_EQ(piece_start(near, 20), 0u);
 }
 
 }  // namespace
