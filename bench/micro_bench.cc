@@ -1,0 +1,89 @@
+// Micro-benchmarks of the parts that the scan spends its time in, on logs
+// held in memory, so that a change can be weighed without the kernel's copy
+// of the input in the way. Run build-bench/bench/micro_bench.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "listing/found_lines.h"
+#include "listing/lgscan.h"
+#include "log_generator.h"
+#include "textio/dos_reader.h"
+#include "textio/memory_stream.h"
+
+namespace {
+
+// 16 MiB: large against the caches, small enough to make quickly.
+const std::string& log_of(bool crlf, double distinct) {
+  static std::string logs[2][2];
+  std::string& log = logs[crlf][distinct > 0];
+  if (log.empty())
+    bench::generate_log({.seed = 1, .mib = 16, .distinct = distinct, .crlf = crlf},
+                        [&](std::string_view text) { log += text; });
+  return log;
+}
+
+class NullSink : public textio::ByteSink {
+ public:
+  int write(std::string_view) override { return 0; }
+};
+
+// The whole command, -r K1ABC, from reading to the report.
+void BM_Listing(benchmark::State& state, bool crlf, double distinct) {
+  const std::string& log = log_of(crlf, distinct);
+  const std::string_view words[] = {"-r", "k1abc"};
+  for (auto _ : state) {
+    textio::MemorySource input(log, textio::DosReader::kDefaultReadSize);
+    NullSink output, errors;
+    benchmark::DoNotOptimize(listing::run_lgscan(words, {input, output, errors}));
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * log.size()));
+}
+BENCHMARK_CAPTURE(BM_Listing, typical, false, 0.0);
+BENCHMARK_CAPTURE(BM_Listing, crlf, true, 0.0);
+BENCHMARK_CAPTURE(BM_Listing, distinct, false, 1.0);
+
+// Every line piece of the log, as the body loop reads them.
+void BM_ReadLines(benchmark::State& state, bool crlf) {
+  const std::string& log = log_of(crlf, 0);
+  for (auto _ : state) {
+    textio::MemorySource input(log, textio::DosReader::kDefaultReadSize);
+    textio::DosReader reader(input);
+    std::size_t pieces = 0;
+    while (reader.read_line()) ++pieces;
+    benchmark::DoNotOptimize(pieces);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * log.size()));
+}
+BENCHMARK_CAPTURE(BM_ReadLines, typical, false);
+BENCHMARK_CAPTURE(BM_ReadLines, crlf, true);
+
+// Body lines into the list. Repeats: the lines of the log's first 256 KiB,
+// sixteen times over, so that, as in the scan, the text is at hand in the
+// cache and the cost is the list's own. Distinct: every body line of a log
+// in which all of them differ, so that the table grows to half a million.
+void BM_AddLine(benchmark::State& state, double distinct, std::size_t prefix, int rounds) {
+  const std::string& log = log_of(false, distinct);
+  std::vector<std::string_view> lines;
+  const std::size_t size = std::min(prefix, log.size());
+  for (std::size_t start = 0, end; (end = log.find('\n', start)) < size; start = end + 1) {
+    std::string_view line(log.data() + start, end + 1 - start);
+    if (!line.ends_with(":\n")) lines.push_back(line);
+  }
+  for (auto _ : state) {
+    listing::FoundLines found;
+    for (int round = 0; round < rounds; ++round)
+      for (std::string_view line : lines) found.add_line(line);
+    benchmark::DoNotOptimize(found.size());
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * rounds * lines.size()));
+}
+BENCHMARK_CAPTURE(BM_AddLine, repeats, 0.0, std::size_t{256} << 10, 16);
+BENCHMARK_CAPTURE(BM_AddLine, distinct, 1.0, std::string::npos, 1);
+
+}  // namespace
+
+BENCHMARK_MAIN();
