@@ -46,20 +46,26 @@ BENCHMARK_CAPTURE(BM_Listing, typical, false, 0.0);
 BENCHMARK_CAPTURE(BM_Listing, crlf, true, 0.0);
 BENCHMARK_CAPTURE(BM_Listing, distinct, false, 1.0);
 
-// Every line piece of the log, as the body loop reads them.
-void BM_ReadLines(benchmark::State& state, bool crlf) {
+// Every line piece of the log, one read_line at a time as the search takes
+// headers, or all through read_while as the body loop takes lines.
+void BM_ReadLines(benchmark::State& state, bool crlf, bool read_while) {
   const std::string& log = log_of(crlf, 0);
   for (auto _ : state) {
     textio::MemorySource input(log, textio::DosReader::kDefaultReadSize);
     textio::DosReader reader(input);
     std::size_t pieces = 0;
-    while (reader.read_line()) ++pieces;
+    if (read_while)
+      reader.read_while([&](std::string_view) { return ++pieces != 0; });
+    else
+      while (reader.read_line()) ++pieces;
     benchmark::DoNotOptimize(pieces);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * log.size()));
 }
-BENCHMARK_CAPTURE(BM_ReadLines, typical, false);
-BENCHMARK_CAPTURE(BM_ReadLines, crlf, true);
+BENCHMARK_CAPTURE(BM_ReadLines, typical, false, false);
+BENCHMARK_CAPTURE(BM_ReadLines, crlf, true, false);
+BENCHMARK_CAPTURE(BM_ReadLines, typical_read_while, false, true);
+BENCHMARK_CAPTURE(BM_ReadLines, crlf_read_while, true, true);
 
 // Body lines into the list. Repeats: the lines of the log's first 256 KiB,
 // sixteen times over, so that, as in the scan, the text is at hand in the

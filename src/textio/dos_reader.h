@@ -32,18 +32,26 @@ namespace textio {
 // The most characters a line piece holds.
 inline constexpr std::size_t kMaxPiece = 255;
 
-// The position of the first line feed in text[0, limit), or limit. It loads
-// 64 bytes to a round, up to 63 past `limit`, never letting them count: most
-// lines end in the first round, so the loop's branch rarely fails to guess.
-inline std::size_t find_line_feed(const char* text, std::size_t limit) {
 #if defined(__SSE2__)
+// A bit for each line feed among the 64 bytes at `text`, the first byte in
+// the lowest bit.
+inline std::uint64_t line_feeds_of_64(const char* text) {
   const __m128i newline = _mm_set1_epi8('\n');
   auto mask_of = [&](std::size_t at) {
     __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
     return std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, newline)))};
   };
+  return mask_of(0) | mask_of(16) << 16 | mask_of(32) << 32 | mask_of(48) << 48;
+}
+#endif
+
+// The position of the first line feed in text[0, limit), or limit. It loads
+// 64 bytes to a round, up to 63 past `limit`, never letting them count: most
+// lines end in the first round, so the loop's branch rarely fails to guess.
+inline std::size_t find_line_feed(const char* text, std::size_t limit) {
+#if defined(__SSE2__)
   for (std::size_t i = 0; i < limit; i += 64) {
-    std::uint64_t mask = mask_of(i) | mask_of(i + 16) << 16 | mask_of(i + 32) << 32 | mask_of(i + 48) << 48;
+    std::uint64_t mask = line_feeds_of_64(text + i);
     if (mask != 0) return std::min(limit, i + static_cast<std::size_t>(std::countr_zero(mask)));
   }
   return limit;
@@ -61,8 +69,8 @@ class DosReader {
   explicit DosReader(ByteSource& source, std::size_t read_size = kDefaultReadSize);
 
   // The next line piece, its line feed included when it has one, or nothing
-  // at the end of input. Every body line of a selected message comes through
-  // here, so the common case, a line that has wholly arrived, is inline.
+  // at the end of input. The common case, a line that has wholly arrived, is
+  // inline.
   std::optional<std::string_view> read_line() {
     std::string_view text = window();
     std::size_t limit = std::min(text.size(), kMaxPiece);
@@ -72,6 +80,15 @@ class DosReader {
     }
     return read_line_across_fill();
   }
+
+  // Reads line pieces, as read_line would, and hands each to `keep` while it
+  // says yes; the piece that it says no to stays unread, for the next read.
+  // Returns at that piece or at the end of input. This is how the body lines
+  // of a selected message are read: the line feeds of a whole block are found
+  // at once, and each line's end is the next bit of a mask, so a line does
+  // not wait for the search of the line before it.
+  template <typename Keep>
+  void read_while(Keep&& keep);
 
   // The clean text that has arrived and not been consumed yet. It always
   // begins where a line piece begins.
@@ -112,6 +129,48 @@ class DosReader {
   bool ended_ = false;
   int error_ = 0;
 };
+
+template <typename Keep>
+void DosReader::read_while(Keep&& keep) {
+#if defined(__SSE2__)
+  for (;;) {
+    const char* text = buffer_.get() + begin_;
+    const std::size_t size = end_ - begin_;
+    std::size_t start = 0;  // Where the next piece begins.
+    std::size_t block = 0;  // The 64 bytes that `mask` stands for begin here.
+    std::uint64_t mask = size == 0 ? 0 : line_feeds_of_64(text);
+    for (;;) {
+      while (mask == 0 && (block += 64) < size) mask = line_feeds_of_64(text + block);
+      // Bytes past the window may be left from an earlier read: they do not count.
+      const std::size_t lf = mask == 0 ? size : block + static_cast<std::size_t>(std::countr_zero(mask));
+      if (lf >= size) break;
+      std::string_view piece(text + start, std::min(lf + 1 - start, kMaxPiece));
+      if (!keep(piece)) {
+        begin_ += start;
+        return;
+      }
+      start += piece.size();
+      if (start == lf + 1) mask &= mask - 1;
+    }
+    // The rest of the window holds no line feed: read_line takes it from
+    // here, reading on as it must.
+    begin_ += start;
+    std::optional<std::string_view> piece = read_line_across_fill();
+    if (!piece) return;
+    if (!keep(*piece)) {
+      put_back(*piece);
+      return;
+    }
+  }
+#else
+  while (std::optional<std::string_view> piece = read_line()) {
+    if (!keep(*piece)) {
+      put_back(*piece);
+      return;
+    }
+  }
+#endif
+}
 
 // Where the piece that holds text[pos] begins, given that `text` begins at a
 // piece boundary. `pos` may be text.size(): then it is the piece that the next

@@ -114,6 +114,48 @@ TEST(DosReader, PutBackPieceIsReadAgain) {
   }
 }
 
+// Reads all of `bytes` with read_while, which refuses every `refuse_every`-th
+// piece that it is offered; read_line must then return that piece.
+std::vector<std::string> lines_by_read_while(std::string_view bytes, std::size_t read_size,
+                                             std::size_t refuse_every) {
+  MemorySource source(bytes, read_size);
+  DosReader reader(source, read_size);
+  std::vector<std::string> lines;
+  std::size_t offered = 0;
+  for (;;) {
+    std::optional<std::string> refused;
+    reader.read_while([&](std::string_view piece) {
+      if (++offered % refuse_every == 0) {
+        refused = piece;
+        return false;
+      }
+      lines.emplace_back(piece);
+      return true;
+    });
+    std::optional<std::string_view> next = reader.read_line();
+    EXPECT_EQ(next, refused);
+    if (!next) return lines;
+    lines.emplace_back(*next);
+  }
+}
+
+TEST(DosReader, ReadWhileAgreesWithTheReference) {
+  std::string awkward = testing_support::random_log(99, 60) + "tail\r" + std::string(600, 'y') + "\n" +
+                        std::string(300, 'z');
+  std::vector<std::string> expected = reference_lines(awkward);
+  for (std::size_t read_size : {1, 2, 63, 64, 65, 255, 256, 511, 4096, 1 << 16})
+    for (std::size_t refuse_every : {1, 3, 1000000})
+      ASSERT_EQ(lines_by_read_while(awkward, read_size, refuse_every), expected)
+          << "read size " << read_size << ", refusing every " << refuse_every;
+  std::mt19937 rng(11);
+  for (std::uint32_t seed = 0; seed < 100; ++seed) {
+    std::string input = testing_support::random_log(seed, 40);
+    std::size_t read_size = 1 + rng() % 700;
+    ASSERT_EQ(lines_by_read_while(input, read_size, 1 + seed % 5), reference_lines(input))
+        << "seed " << seed << ", read size " << read_size;
+  }
+}
+
 TEST(DosReader, FailedReadEndsInputAndIsRemembered) {
   MemorySource source("a\nb", 1, EIO);
   DosReader reader(source, 1);
