@@ -55,12 +55,14 @@ void Scanner::scan_log(textio::DosReader& reader) {
     // The search has found pattern1 in the header, which is the whole test
     // of the one-pattern listings; a conversation has its direction to set.
     if (selection_.between_mode) conversation_.header_matches(*header, found_);
-    std::optional<std::string_view> line;
-    while ((line = reader.read_line()) && !is_header(*line)) found_.add_line(*line);
-    // The header that ends the message is tested at once, so back-to-back
-    // selected messages are collected one after the other: it goes back for
-    // the search, which stops at it when it holds a pattern.
-    if (line) reader.put_back(*line);
+    // The header that ends the message stays unread and is tested at once,
+    // so back-to-back selected messages are collected one after the other:
+    // the search stops at it when it holds a pattern.
+    reader.read_while([this](std::string_view line) {
+      if (is_header(line)) return false;
+      found_.add_line(line);
+      return true;
+    });
   }
 }
 
