@@ -125,8 +125,8 @@ bool FoundLines::is_line(std::uint64_t slot, std::string_view text) const {
 bool FoundLines::add_line(std::string_view text) {
   // Most body lines repeat a line listed not long before: the cache of recent
   // lines settles those with one compare, before any hashing.
-  std::uint64_t& recent = recent_[recent_index(text)];
-  if (recent != 0 && is_line(recent, text)) return false;
+  Recent& recent = recent_[recent_index(text)];
+  if (recent.length == text.size() && same_short_text(recent.text, text.data(), text.size())) return false;
 
   std::uint64_t hash = hash_text(text);
   std::size_t mask = slots_.size() - 1;
@@ -134,14 +134,19 @@ bool FoundLines::add_line(std::string_view text) {
   for (; slots_[i] != 0; i = (i + 1) & mask) {
     std::uint64_t slot = slots_[i];
     if (tag_bits(slot) == tag_of(hash) && is_line(slot, text)) {
-      recent = slot;
+      remember(recent, slot);
       return false;
     }
   }
-  recent = slots_[i] = pack(store(text), text.size(), hash);
+  slots_[i] = pack(store(text), text.size(), hash);
+  remember(recent, slots_[i]);
   // Linear probing stays short while at most three slots in four are used.
   if (++used_slots_ * 4 > slots_.size() * 3) grow_table();
   return true;
+}
+
+void FoundLines::remember(Recent& recent, std::uint64_t slot) {
+  recent = {text_at(offset_of(slot), 1).data(), length_of(slot)};
 }
 
 void FoundLines::grow_table() {

@@ -40,6 +40,12 @@ class FoundLines {
   std::vector<std::string_view> blocks() const;
 
  private:
+  // A recent line: where its copy is, so that a repeat is settled without a
+  // look at the blocks or the table.
+  struct Recent {
+    const char* text = nullptr;
+    std::size_t length = 0;  // 0 marks an unused entry.
+  };
   struct Block {
     std::unique_ptr<char[]> bytes;
     std::size_t used = 0;
@@ -47,6 +53,8 @@ class FoundLines {
 
   // Copies `text` after the last entry and returns the offset of the copy.
   std::uint64_t store(std::string_view text);
+  // Points `recent` at the copy that `slot` stands for.
+  void remember(Recent& recent, std::uint64_t slot);
   std::string_view text_at(std::uint64_t offset, std::size_t length) const;
   bool is_line(std::uint64_t slot, std::string_view text) const;
   static std::size_t recent_index(std::string_view text);
@@ -57,7 +65,7 @@ class FoundLines {
   std::vector<Block> blocks_;
   std::vector<std::uint64_t> slots_;  // 0 marks an empty slot.
   std::size_t used_slots_ = 0;
-  std::array<std::uint64_t, std::size_t{1} << kRecentBits> recent_{};  // Slots of recent lines, or 0.
+  std::array<Recent, std::size_t{1} << kRecentBits> recent_{};
   std::size_t count_ = 0;
 };
 
