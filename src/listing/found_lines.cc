@@ -103,31 +103,12 @@ std::string_view FoundLines::text_at(std::uint64_t offset, std::size_t length) c
 
 void FoundLines::append(std::string_view text) { store(text); }
 
-// A cheap fingerprint of a text: its length and a few of its bytes.
-std::size_t FoundLines::recent_index(std::string_view text) {
-  const char* p = text.data();
-  const std::size_t n = text.size();
-  std::uint64_t key = n;
-  if (n >= 8)
-    key ^= load64(p) ^ (load64(p + n - 8) << 1);
-  else if (n >= 4)
-    key ^= load32(p) ^ (std::uint64_t{load32(p + n - 4)} << 24);
-  else
-    key ^= static_cast<unsigned char>(p[0]) << 8 ^ static_cast<unsigned char>(p[n - 1]) << 16;
-  return static_cast<std::size_t>((key * 0x9e3779b97f4a7c15ull) >> (64 - kRecentBits));
-}
-
 bool FoundLines::is_line(std::uint64_t slot, std::string_view text) const {
   return length_of(slot) == text.size() &&
          same_short_text(text_at(offset_of(slot), text.size()).data(), text.data(), text.size());
 }
 
-bool FoundLines::add_line(std::string_view text) {
-  // Most body lines repeat a line listed not long before: the cache of recent
-  // lines settles those with one compare, before any hashing.
-  Recent& recent = recent_[recent_index(text)];
-  if (recent.length == text.size() && same_short_text(recent.text, text.data(), text.size())) return false;
-
+bool FoundLines::add_unless_listed(std::string_view text, Recent& recent) {
   std::uint64_t hash = hash_text(text);
   std::size_t mask = slots_.size() - 1;
   std::size_t i = hash & mask;

@@ -12,10 +12,12 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string_view>
 #include <vector>
 
+#include "listing/short_text.h"
 #include "textio/dos_writer.h"
 
 namespace listing {
@@ -27,7 +29,13 @@ class FoundLines {
   // Appends `text` unless an equal line is already listed; says whether it
   // was added. Lines compare whole, their line feed included. `text` is a
   // line piece: 1 to 255 characters.
-  bool add_line(std::string_view text);
+  bool add_line(std::string_view text) {
+    // Most body lines repeat a line listed not long before: the cache of
+    // recent lines settles those with one compare, inline, before any hashing.
+    Recent& recent = recent_[recent_index(text)];
+    if (recent.length == text.size() && same_short_text(recent.text, text.data(), text.size())) return false;
+    return add_unless_listed(text, recent);
+  }
 
   // Appends `text` without the duplicate test. Such entries take no part in
   // the test of later lines, which is safe for what is appended this way:
@@ -57,7 +65,28 @@ class FoundLines {
   void remember(Recent& recent, std::uint64_t slot);
   std::string_view text_at(std::uint64_t offset, std::size_t length) const;
   bool is_line(std::uint64_t slot, std::string_view text) const;
-  static std::size_t recent_index(std::string_view text);
+  // A cheap fingerprint of a text: its length and a few of its bytes.
+  static std::size_t recent_index(std::string_view text) {
+    const char* p = text.data();
+    const std::size_t n = text.size();
+    std::uint64_t key = n;
+    if (n >= 8) {
+      std::uint64_t first, last;
+      std::memcpy(&first, p, 8);
+      std::memcpy(&last, p + n - 8, 8);
+      key ^= first ^ (last << 1);
+    } else if (n >= 4) {
+      std::uint32_t first, last;
+      std::memcpy(&first, p, 4);
+      std::memcpy(&last, p + n - 4, 4);
+      key ^= first ^ (std::uint64_t{last} << 24);
+    } else {
+      key ^= static_cast<unsigned char>(p[0]) << 8 ^ static_cast<unsigned char>(p[n - 1]) << 16;
+    }
+    return static_cast<std::size_t>((key * 0x9e3779b97f4a7c15ull) >> (64 - kRecentBits));
+  }
+  // add_line past the cache: the table decides, and the cache learns.
+  bool add_unless_listed(std::string_view text, Recent& recent);
   void grow_table();
 
   static constexpr unsigned kRecentBits = 10;
