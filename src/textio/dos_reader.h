@@ -140,20 +140,29 @@ void DosReader::read_while(Keep&& keep) {
     std::size_t block = 0;  // The 64 bytes that `mask` stands for begin here.
     std::uint64_t mask = size == 0 ? 0 : line_feeds_of_64(text);
     for (;;) {
-      while (mask == 0 && (block += 64) < size) mask = line_feeds_of_64(text + block);
-      // Bytes past the window may be left from an earlier read: they do not count.
+      // The next line feed, looked for no further than the piece can reach.
+      while (mask == 0 && block + 64 < std::min(size, start + kMaxPiece)) {
+        block += 64;
+        mask = line_feeds_of_64(text + block);
+      }
       const std::size_t lf = mask == 0 ? size : block + static_cast<std::size_t>(std::countr_zero(mask));
-      if (lf >= size) break;
-      std::string_view piece(text + start, std::min(lf + 1 - start, kMaxPiece));
-      if (!keep(piece)) {
+      // Bytes past the window may be left from an earlier read: they do not count.
+      std::size_t length;
+      if (lf < size && lf - start < kMaxPiece)
+        length = lf + 1 - start;
+      else if (size - start >= kMaxPiece)
+        length = kMaxPiece;
+      else
+        break;  // The piece has not wholly arrived.
+      if (!keep(std::string_view(text + start, length))) {
         begin_ += start;
         return;
       }
-      start += piece.size();
+      start += length;
       if (start == lf + 1) mask &= mask - 1;
     }
-    // The rest of the window holds no line feed: read_line takes it from
-    // here, reading on as it must.
+    // read_line takes the piece that has not wholly arrived, reading on as it
+    // must.
     begin_ += start;
     std::optional<std::string_view> piece = read_line_across_fill();
     if (!piece) return;

@@ -35,9 +35,9 @@ struct ReaderCase {
   std::vector<std::string> lines;
 };
 
-TEST(DosReader, ReadsLinesByTheDosRules) {
+std::vector<ReaderCase> dos_rule_cases() {
   const std::string x255(255, 'x');
-  const std::vector<ReaderCase> cases = {
+  return {
       {"empty input", "", {}},
       {"lines", "a\nbc\n", {"a\n", "bc\n"}},
       {"cr lf is lf", "a\r\nbc\r\n", {"a\n", "bc\n"}},
@@ -71,7 +71,10 @@ TEST(DosReader, ReadsLinesByTheDosRules) {
       {"exact pieces at end", x255, {x255}},
       {"dropped bytes do not count", std::string(100, '\r') + x255 + "\n", {x255, "\n"}},
   };
-  for (const ReaderCase& c : cases) {
+}
+
+TEST(DosReader, ReadsLinesByTheDosRules) {
+  for (const ReaderCase& c : dos_rule_cases()) {
     for (std::size_t read_size : {1, 2, 3, 7, 254, 255, 256, 1 << 16}) {
       EXPECT_EQ(lines_of(c.input, read_size), c.lines) << c.name << ", read size " << read_size;
     }
@@ -140,6 +143,11 @@ std::vector<std::string> lines_by_read_while(std::string_view bytes, std::size_t
 }
 
 TEST(DosReader, ReadWhileAgreesWithTheReference) {
+  for (const ReaderCase& c : dos_rule_cases())
+    for (std::size_t read_size : {1, 2, 3, 7, 254, 255, 256, 1 << 16})
+      for (std::size_t refuse_every : {1, 2, 1000000})
+        EXPECT_EQ(lines_by_read_while(c.input, read_size, refuse_every), c.lines)
+            << c.name << ", read size " << read_size << ", refusing every " << refuse_every;
   std::string awkward = testing_support::random_log(99, 60) + "tail\r" + std::string(600, 'y') + "\n" +
                         std::string(300, 'z');
   std::vector<std::string> expected = reference_lines(awkward);
