@@ -31,10 +31,12 @@ class NullSink : public textio::ByteSink {
   int write(std::string_view) override { return 0; }
 };
 
-// The whole command, -r K1ABC, from reading to the report.
-void BM_Listing(benchmark::State& state, bool crlf, double distinct) {
+// The whole command, from reading to the report: -r K1ABC, which selects a
+// message in five, and -r ZZZZZZ, which selects none and so costs no more
+// than reading the input and searching it.
+void BM_Listing(benchmark::State& state, bool crlf, double distinct, std::string_view call) {
   const std::string& log = log_of(crlf, distinct);
-  const std::string_view words[] = {"-r", "k1abc"};
+  const std::string_view words[] = {"-r", call};
   for (auto _ : state) {
     textio::MemorySource input(log, textio::DosReader::kDefaultReadSize);
     NullSink output, errors;
@@ -42,9 +44,10 @@ void BM_Listing(benchmark::State& state, bool crlf, double distinct) {
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * log.size()));
 }
-BENCHMARK_CAPTURE(BM_Listing, typical, false, 0.0);
-BENCHMARK_CAPTURE(BM_Listing, crlf, true, 0.0);
-BENCHMARK_CAPTURE(BM_Listing, distinct, false, 1.0);
+BENCHMARK_CAPTURE(BM_Listing, typical, false, 0.0, "k1abc");
+BENCHMARK_CAPTURE(BM_Listing, crlf, true, 0.0, "k1abc");
+BENCHMARK_CAPTURE(BM_Listing, distinct, false, 1.0, "k1abc");
+BENCHMARK_CAPTURE(BM_Listing, typical_none_selected, false, 0.0, "zzzzzz");
 
 // Every line piece of the log, one read_line at a time as the search takes
 // headers, or all through read_while as the body loop takes lines.
