@@ -3,9 +3,14 @@
 #ifndef LGSCAN_LISTING_SHORT_TEXT_H_
 #define LGSCAN_LISTING_SHORT_TEXT_H_
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace listing {
 
@@ -20,9 +25,24 @@ inline bool same_short_text(const char* a, const char* b, std::size_t size) {
     std::memcpy(&w, p, 4);
     return w;
   };
-  // Up to 32 bytes, a fixed set of overlapping words whatever the length, so
-  // that the branches depend on the size class only; all loads stay inside
-  // both texts.
+#if defined(__SSE2__)
+  // Body lines run from 16 to 64 bytes, their lengths all over that range:
+  // four 16-byte compares whose starts are clamped to the last 16 bytes
+  // settle any of them with no branch on where the size falls.
+  if (size >= 16 && size <= 64) {
+    const std::size_t last = size - 16;
+    auto same_at = [&](std::size_t at) {
+      return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + at)),
+                            _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + at)));
+    };
+    __m128i same = _mm_and_si128(_mm_and_si128(same_at(0), same_at(std::min<std::size_t>(16, last))),
+                                 _mm_and_si128(same_at(std::min<std::size_t>(32, last)), same_at(last)));
+    return _mm_movemask_epi8(same) == 0xFFFF;
+  }
+#endif
+  // Otherwise, up to 32 bytes, a fixed set of overlapping words whatever the
+  // length, so that the branches depend on the size class only. All loads
+  // stay inside both texts.
   if (size >= 16) {
     std::size_t i = 0;
     for (; i + 32 < size; i += 16)
