@@ -110,7 +110,8 @@ std::size_t find_unclean(const char* text, std::size_t size) {
 namespace {
 
 // Room after the buffer's end, so that a load that starts inside it stays
-// inside the allocation: find_line_feed reads up to 63 bytes past a window.
+// inside the allocation: find_line_feed and read_while read up to 63 bytes
+// past a window.
 constexpr std::size_t kSlack = 64;
 
 }  // namespace
