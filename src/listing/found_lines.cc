@@ -25,18 +25,6 @@ constexpr std::size_t kMaxBlocks = std::size_t{1} << (kOffsetBits - kBlockBits);
 constexpr std::size_t kInitialSlots = 1024;
 static_assert(textio::kMaxPiece < (1u << kLengthBits));
 
-std::uint64_t load64(const char* p) {
-  std::uint64_t word;
-  std::memcpy(&word, p, 8);
-  return word;
-}
-
-std::uint32_t load32(const char* p) {
-  std::uint32_t word;
-  std::memcpy(&word, p, 4);
-  return word;
-}
-
 // Folds two words into one through a 128-bit product, which mixes every
 // input bit into the result.
 __extension__ typedef unsigned __int128 Product;  // GCC and Clang have it on 64-bit targets.

@@ -12,7 +12,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -70,19 +69,12 @@ class FoundLines {
     const char* p = text.data();
     const std::size_t n = text.size();
     std::uint64_t key = n;
-    if (n >= 8) {
-      std::uint64_t first, last;
-      std::memcpy(&first, p, 8);
-      std::memcpy(&last, p + n - 8, 8);
-      key ^= first ^ (last << 1);
-    } else if (n >= 4) {
-      std::uint32_t first, last;
-      std::memcpy(&first, p, 4);
-      std::memcpy(&last, p + n - 4, 4);
-      key ^= first ^ (std::uint64_t{last} << 24);
-    } else {
+    if (n >= 8)
+      key ^= load64(p) ^ (load64(p + n - 8) << 1);
+    else if (n >= 4)
+      key ^= load32(p) ^ (std::uint64_t{load32(p + n - 4)} << 24);
+    else
       key ^= static_cast<unsigned char>(p[0]) << 8 ^ static_cast<unsigned char>(p[n - 1]) << 16;
-    }
     return static_cast<std::size_t>((key * 0x9e3779b97f4a7c15ull) >> (64 - kRecentBits));
   }
   // add_line past the cache: the table decides, and the cache learns.

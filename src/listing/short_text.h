@@ -1,5 +1,6 @@
-// Equality of short texts, inline: lines are at most 255 bytes and mostly
-// a few dozen, where a call into the library costs more than the compare.
+// Equality of short texts, and the unaligned loads it is built on, inline:
+// lines are at most 255 bytes and mostly a few dozen, where a call into the
+// library costs more than the compare.
 #ifndef LGSCAN_LISTING_SHORT_TEXT_H_
 #define LGSCAN_LISTING_SHORT_TEXT_H_
 
@@ -14,17 +15,20 @@
 
 namespace listing {
 
+// Unaligned loads of 8 and 4 bytes, in the machine's byte order.
+inline std::uint64_t load64(const char* p) {
+  std::uint64_t word;
+  std::memcpy(&word, p, 8);
+  return word;
+}
+
+inline std::uint32_t load32(const char* p) {
+  std::uint32_t word;
+  std::memcpy(&word, p, 4);
+  return word;
+}
+
 inline bool same_short_text(const char* a, const char* b, std::size_t size) {
-  auto word = [](const char* p) {
-    std::uint64_t w;
-    std::memcpy(&w, p, 8);
-    return w;
-  };
-  auto half = [](const char* p) {
-    std::uint32_t w;
-    std::memcpy(&w, p, 4);
-    return w;
-  };
 #if defined(__SSE2__)
   // Body lines run from 16 to 64 bytes, their lengths all over that range:
   // four 16-byte compares whose starts are clamped to the last 16 bytes
@@ -46,13 +50,13 @@ inline bool same_short_text(const char* a, const char* b, std::size_t size) {
   if (size >= 16) {
     std::size_t i = 0;
     for (; i + 32 < size; i += 16)
-      if ((word(a + i) ^ word(b + i)) | (word(a + i + 8) ^ word(b + i + 8))) return false;
+      if ((load64(a + i) ^ load64(b + i)) | (load64(a + i + 8) ^ load64(b + i + 8))) return false;
     const std::size_t last = size - 16;
-    return ((word(a + i) ^ word(b + i)) | (word(a + i + 8) ^ word(b + i + 8)) |
-            (word(a + last) ^ word(b + last)) | (word(a + last + 8) ^ word(b + last + 8))) == 0;
+    return ((load64(a + i) ^ load64(b + i)) | (load64(a + i + 8) ^ load64(b + i + 8)) |
+            (load64(a + last) ^ load64(b + last)) | (load64(a + last + 8) ^ load64(b + last + 8))) == 0;
   }
-  if (size >= 8) return ((word(a) ^ word(b)) | (word(a + size - 8) ^ word(b + size - 8))) == 0;
-  if (size >= 4) return ((half(a) ^ half(b)) | (half(a + size - 4) ^ half(b + size - 4))) == 0;
+  if (size >= 8) return ((load64(a) ^ load64(b)) | (load64(a + size - 8) ^ load64(b + size - 8))) == 0;
+  if (size >= 4) return ((load32(a) ^ load32(b)) | (load32(a + size - 4) ^ load32(b + size - 4))) == 0;
   return size == 0 || (a[0] == b[0] && a[size / 2] == b[size / 2] && a[size - 1] == b[size - 1]);
 }
 
