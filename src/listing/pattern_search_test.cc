@@ -16,24 +16,35 @@ Match naive(std::string_view text, const std::vector<std::string_view>& patterns
   return first;
 }
 
-TEST(SearchPatterns, FindsTheFirstOccurrenceAtEveryOffset) {
+TEST(PatternSearch, FindsTheFirstOccurrenceAtEveryOffset) {
   const std::vector<std::vector<std::string_view>> pattern_sets = {
-      {">K1ABC"}, {"K1ABC>"}, {">"}, {"A>B", "B>A"}, {"K1ABC>N0XYZ-7", "N0XYZ-7>K1ABC"}, {"X>X", "X>X"}};
+      {">K1ABC"},
+      {"K1ABC>"},
+      {">"},
+      {"A>B", "B>A"},
+      {"K1ABC>N0XYZ-7", "N0XYZ-7>K1ABC"},
+      {"X>X", "X>X"},
+      // A candidate is checked 16 bytes at once: patterns of 16 and more.
+      {"K1ABC-7>N0XYZ-77"},
+      {"KABC1N0XYZ-7>KABC1N0XYZ", "N0XYZ>K1"}};
   std::mt19937 rng(3);
   for (const auto& patterns : pattern_sets) {
     for (std::size_t size : {0, 5, 31, 32, 63, 64, 65, 100, 130, 300}) {
-      for (int round = 0; round < 40; ++round) {
+      for (int round = 0; round < 80; ++round) {
         // Filler made of the patterns' own bytes gives many near misses.
         std::string text(size, '.');
         for (char& c : text) c = ">KABC1N0XYZ-7."[rng() % 14];
+        // Every second round a pattern is planted; every fourth, one with a
+        // byte changed, which only the whole compare tells apart.
         if (size > 0 && round % 2 == 0) {
-          std::string_view p = patterns[rng() % patterns.size()];
+          std::string p(patterns[rng() % patterns.size()]);
+          if (round % 4 == 0) p[rng() % p.size()] ^= 0x20;
           std::size_t at = rng() % size;
           text.replace(at, std::min(p.size(), size - at), p.substr(0, size - at));
         }
         std::size_t from = round % 3 == 0 ? 0 : rng() % (size + 2);
         Match want = naive(text, patterns, from);
-        Match got = search_patterns(text, patterns, from);
+        Match got = PatternSearch(patterns).find(text, from);
         ASSERT_EQ(got.at, want.at) << text << " from " << from;
         if (want.at != std::string_view::npos) {
           ASSERT_EQ(got.length, want.length);

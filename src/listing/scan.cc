@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "listing/pattern_search.h"
-
 namespace listing {
 
 std::optional<std::size_t> find_text(std::string_view text, std::string_view pattern) {
@@ -14,18 +12,18 @@ std::optional<std::size_t> find_text(std::string_view text, std::string_view pat
 }
 
 Scanner::Scanner(const Selection& selection, FoundLines& found)
-    : selection_(selection), found_(found), conversation_(selection.pattern1, selection.pattern2) {
-  patterns_[0] = selection_.pattern1;
-  patterns_[1] = selection_.pattern2;
-}
+    : selection_(selection),
+      found_(found),
+      conversation_(selection.pattern1, selection.pattern2),
+      patterns_{selection.pattern1, selection.pattern2},
+      search_(std::span<const std::string_view>(patterns_, selection.between_mode ? 2 : 1)) {}
 
 std::optional<std::string_view> Scanner::skip_to_selected_header(textio::DosReader& reader) {
-  std::size_t longest = 0;
-  for (std::string_view pattern : patterns()) longest = std::max(longest, pattern.size());
+  const std::size_t longest = search_.longest();
   std::size_t from = 0;  // Where the search goes on in the window.
   for (;;) {
     std::string_view text = reader.window();
-    Match found = search_patterns(text, patterns(), from);
+    Match found = search_.find(text, from);
     if (found.at == std::string_view::npos) {
       // Keep only what could begin an occurrence that has not wholly arrived.
       std::size_t next = std::max(from, text.size() - std::min(text.size(), longest - 1));

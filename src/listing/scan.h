@@ -11,6 +11,7 @@
 #include "listing/command_line.h"
 #include "listing/conversation.h"
 #include "listing/found_lines.h"
+#include "listing/pattern_search.h"
 #include "textio/dos_reader.h"
 
 namespace listing {
@@ -46,10 +47,8 @@ class Scanner {
   FoundLines& found_;
   Conversation conversation_;
   // What a selected header holds: pattern1, and pattern2 in conversation mode.
-  std::span<const std::string_view> patterns() const {
-    return {patterns_, selection_.between_mode ? 2u : 1u};
-  }
   std::string_view patterns_[2];
+  PatternSearch search_;
 };
 
 }  // namespace listing
