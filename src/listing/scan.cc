@@ -1,6 +1,7 @@
 #include "listing/scan.h"
 
 #include <algorithm>
+#include <cassert>
 
 namespace listing {
 
@@ -16,7 +17,11 @@ Scanner::Scanner(const Selection& selection, FoundLines& found)
       found_(found),
       conversation_(selection.pattern1, selection.pattern2),
       patterns_{selection.pattern1, selection.pattern2},
-      search_(std::span<const std::string_view>(patterns_, selection.between_mode ? 2 : 1)) {}
+      search_(std::span<const std::string_view>(patterns_, selection.between_mode ? 2 : 1)) {
+  // Every pattern holds a '>': the stop at a selected header relies on it.
+  assert(selection.pattern1.find('>') != std::string::npos);
+  assert(!selection.between_mode || selection.pattern2.find('>') != std::string::npos);
+}
 
 std::optional<std::string_view> Scanner::skip_to_selected_header(textio::DosReader& reader) {
   const std::size_t longest = search_.longest();
@@ -36,15 +41,18 @@ std::optional<std::string_view> Scanner::skip_to_selected_header(textio::DosRead
     std::size_t start = textio::piece_start(text, found.at);
     reader.consume(start);
     std::string_view piece = *reader.read_line();
-    if (!is_header(piece)) {
-      from = 0;  // No match in a piece that is no header can count.
+    std::size_t at = found.at - start;
+    if (at + found.length <= piece.size()) {
+      // The match holds a '>' before the piece's last two characters, so the
+      // piece is a header when those are ':' and a line feed.
+      if (piece.ends_with(":\n")) return piece;
+    } else if (is_header(piece)) {
+      // Only a match that runs past the header's end was refused; the next may fit.
+      reader.put_back(piece);
+      from = at + 1;
       continue;
     }
-    std::size_t at = found.at - start;
-    if (at + found.length <= piece.size()) return piece;
-    // Only a match that runs past the header's end was refused; the next may fit.
-    reader.put_back(piece);
-    from = at + 1;
+    from = 0;  // No match in a piece that is no header can count.
   }
 }
 
