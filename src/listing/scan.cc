@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <span>
 
 namespace listing {
 
@@ -12,12 +13,20 @@ std::optional<std::size_t> find_text(std::string_view text, std::string_view pat
   return at;
 }
 
+namespace {
+
+PatternSearch search_for(const Selection& selection) {
+  const std::string_view patterns[] = {selection.pattern1, selection.pattern2};
+  return PatternSearch(std::span<const std::string_view>(patterns, selection.between_mode ? 2 : 1));
+}
+
+}  // namespace
+
 Scanner::Scanner(const Selection& selection, FoundLines& found)
     : selection_(selection),
       found_(found),
       conversation_(selection.pattern1, selection.pattern2),
-      patterns_{selection.pattern1, selection.pattern2},
-      search_(std::span<const std::string_view>(patterns_, selection.between_mode ? 2 : 1)) {
+      search_(search_for(selection)) {
   // Every pattern holds a '>': the stop at a selected header relies on it.
   assert(selection.pattern1.find('>') != std::string::npos);
   assert(!selection.between_mode || selection.pattern2.find('>') != std::string::npos);

@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <optional>
-#include <span>
 #include <string_view>
 
 #include "listing/command_line.h"
@@ -47,7 +46,6 @@ class Scanner {
   FoundLines& found_;
   Conversation conversation_;
   // What a selected header holds: pattern1, and pattern2 in conversation mode.
-  std::string_view patterns_[2];
   PatternSearch search_;
 };
 
