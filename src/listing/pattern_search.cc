@@ -17,8 +17,11 @@
 namespace listing {
 
 namespace {
+
 constexpr std::size_t kNotFound = std::string_view::npos;
+// A candidate's first bytes are checked in one compare of this many.
 constexpr std::size_t kHead = 16;
+
 }  // namespace
 
 PatternSearch::PatternSearch(std::span<const std::string_view> patterns) : count_(patterns.size()) {
