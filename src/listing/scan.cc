@@ -53,8 +53,8 @@ std::optional<std::string_view> Scanner::skip_to_selected_header(textio::DosRead
     std::size_t at = found.at - start;
     if (at + found.length <= piece.size()) {
       // The match holds a '>' before the piece's last two characters, so the
-      // piece is a header when those are ':' and a line feed.
-      if (piece.ends_with(":\n")) return piece;
+      // piece is a header when it ends like one.
+      if (ends_like_header(piece)) return piece;
     } else if (is_header(piece)) {
       // Only a match that runs past the header's end was refused; the next may fit.
       reader.put_back(piece);

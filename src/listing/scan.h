@@ -19,8 +19,10 @@ namespace listing {
 // (A line feed only ever ends a line, so "the last ':' after the first '>'
 // is followed by a line feed" comes to the same.) Every body line of a
 // selected message passes through it, so it is inline.
+inline bool ends_like_header(std::string_view line) { return line.ends_with(":\n"); }
+
 inline bool is_header(std::string_view line) {
-  return line.ends_with(":\n") && line.substr(0, line.size() - 2).find('>') != std::string_view::npos;
+  return ends_like_header(line) && line.substr(0, line.size() - 2).find('>') != std::string_view::npos;
 }
 
 // The position of the first occurrence of `pattern` in `text`, or nothing.
