@@ -12,5 +12,7 @@ int main(int argc, char** argv) {
   textio::FdSource input(0);
   textio::FdSink output(1);
   textio::FdSink errors(2);
-  return listing::run_lgscan(words, {input, output, errors});
+  listing::Streams streams{input, output, errors};
+  streams.input_is_terminal = textio::is_terminal(0);
+  return listing::run_lgscan(words, streams);
 }

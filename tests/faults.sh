@@ -78,6 +78,17 @@ PY
   expect "reset connection: diagnostic" grep -q '^lgscan: cannot read standard input: ' "$work/err"
 fi
 
+# Standard input a terminal: one line on standard error says how to end the
+# log, and the log typed there is read to the Ctrl-D. `script` gives the
+# command a terminal of its own and types into it what it reads.
+if command -v script >/dev/null; then
+  printf 'A>B:\nhello\n\004' | script -qec "'$lgscan' -r b" /dev/null >"$work/tty" 2>&1
+  status=$?
+  expect "terminal: status 0" test $status -eq 0
+  expect "terminal: how to end the log" grep -q 'lgscan: reading the log from the terminal; end it with Ctrl-D' "$work/tty"
+  expect "terminal: the report" grep -q '^hello' "$work/tty"
+fi
+
 # Memory runs out: every line distinct and selected, under a small limit.
 if [ "${3:-}" != --no-memory-limit ]; then
   { echo 'A>B:'; seq 1 20000000; } >"$work/distinct.log"

@@ -37,10 +37,10 @@ std::optional<Selection> parse_command_line(std::span<const std::string_view> wo
   bool one_callsign = is_option(option, "-r") || is_option(option, "-s");
   bool two_callsigns = is_option(option, "-t") || is_option(option, "-b");
   if (!one_callsign && !two_callsigns) return std::nullopt;
-  // A third word after -r or -s is accepted and ignored.
   if (two_callsigns && words.size() != 3) return std::nullopt;
 
   Selection selection;
+  if (one_callsign && words.size() == 3) selection.ignored_word = words[2];
   std::optional<std::string> call1 = callsign(words[1]);
   if (!call1) return std::nullopt;
   selection.call1 = *call1;

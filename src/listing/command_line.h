@@ -22,6 +22,10 @@ struct Selection {
   std::string pattern2;  // The second direction of -b; empty otherwise.
   bool between_mode = false;
   std::string banner;
+  // The third word of -r or -s, which is accepted and ignored. A user who
+  // gives a file name there expects the log to be read from it, so the
+  // command says that it reads standard input instead.
+  std::optional<std::string> ignored_word;
 };
 
 // The argument words after the command's name, or nothing when they ask for

@@ -23,6 +23,14 @@ void complain(textio::ByteSink& errors, std::string_view what, int error) {
   errors.write(message);  // Nothing is left to tell if this fails too.
 }
 
+// How a user at a terminal ends the text that they type.
+#ifdef _WIN32
+constexpr std::string_view kTerminalHint =
+    "lgscan: reading the log from the terminal; end it with Ctrl-Z then Enter\n";
+#else
+constexpr std::string_view kTerminalHint = "lgscan: reading the log from the terminal; end it with Ctrl-D\n";
+#endif
+
 // A broken pipe means the reader has gone away, which is no news to anyone:
 // it ends the run quietly, as it does for any Unix filter.
 int finish_output(textio::DosWriter& out, textio::ByteSink& errors, int status) {
@@ -38,15 +46,23 @@ int run(std::span<const std::string_view> words, const Streams& streams) {
     out.write(usage_text());
     return finish_output(out, streams.errors, kExitUsage);
   }
+  if (selection->ignored_word) {
+    streams.errors.write("lgscan: the word '" + *selection->ignored_word +
+                         "' is ignored; the log is read from standard input\n");
+  }
   out.write(selection->banner);
   // The banner shows at once; the report can only follow the whole input.
   out.flush();
+  if (streams.input_is_terminal) streams.errors.write(kTerminalHint);
 
   textio::DosReader reader(streams.input, streams.read_size);
   FoundLines found_lines;
   Scanner(*selection, found_lines).scan_log(reader);
   print_report(found_lines, out);
 
+  // The report leaves before any diagnostic, so that with both streams on
+  // one terminal or file the diagnostic follows it rather than cutting into it.
+  out.flush();
   int status = kExitReport;
   if (reader.error() != 0) {
     complain(streams.errors, "cannot read standard input", reader.error());

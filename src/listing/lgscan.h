@@ -18,6 +18,9 @@ struct Streams {
   textio::ByteSink& errors;
   std::size_t read_size = textio::DosReader::kDefaultReadSize;
   std::size_t write_buffer_size = textio::DosWriter::kDefaultBufferSize;
+  // Standard input is a terminal: someone may be waiting for the command
+  // without knowing that it waits for them to type the log.
+  bool input_is_terminal = false;
 };
 
 inline constexpr int kExitReport = 0;

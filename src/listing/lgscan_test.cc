@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -79,6 +80,42 @@ TEST(RunLgscan, ReadFailureReportsWhatWasReadThenFails) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "Listing all messages received by B\r\nhello\r\nwor");
   EXPECT_EQ(r.err, "lgscan: cannot read standard input: " + std::string(std::strerror(EIO)) + "\n");
+}
+
+TEST(RunLgscan, ReadDiagnosticFollowsTheWholeReportOnOneStream) {
+  // Output and errors joined, as `lgscan ... 2>&1` joins them, with a write
+  // buffer far smaller than the report.
+  std::string input = "A>B:\n", report = "Listing all messages received by B\r\n";
+  for (int i = 0; i < 100; ++i) {
+    input += "line " + std::to_string(i) + "\n";
+    report += "line " + std::to_string(i) + "\r\n";
+  }
+  textio::MemorySource source(input, 7, EIO);
+  textio::StringSink both;
+  std::vector<std::string_view> words = {"-r", "b"};
+  EXPECT_EQ(run_lgscan(words, {source, both, both, 7, 1 << 16}), 1);
+  EXPECT_EQ(both.text(), report + "lgscan: cannot read standard input: " + std::strerror(EIO) + "\n");
+}
+
+TEST(RunLgscan, SaysWhenTheThirdWordIsIgnored) {
+  Outcome plain = run({"-r", "b"}, "A>B:\nhello\n");
+  Outcome r = run({"-r", "b", "station.log"}, "A>B:\nhello\n");
+  EXPECT_EQ(r.status, plain.status);
+  EXPECT_EQ(r.out, plain.out);
+  EXPECT_EQ(r.err, "lgscan: the word 'station.log' is ignored; the log is read from standard input\n");
+  EXPECT_EQ(run({"-s", "a", ""}, "").err, "lgscan: the word '' is ignored; the log is read from standard input\n");
+}
+
+TEST(RunLgscan, TellsATerminalUserHowToEndTheLog) {
+  textio::MemorySource source("A>B:\nhello\n");
+  textio::StringSink out, err;
+  std::vector<std::string_view> words = {"-r", "b"};
+  listing::Streams streams{source, out, err};
+  streams.input_is_terminal = true;
+  EXPECT_EQ(run_lgscan(words, streams), 0);
+  EXPECT_EQ(out.text(), "Listing all messages received by B\r\nhello\r\n");
+  EXPECT_TRUE(err.text().starts_with("lgscan: reading the log from the terminal; end it with Ctrl-")) << err.text();
+  EXPECT_EQ(std::count(err.text().begin(), err.text().end(), '\n'), 1);
 }
 
 TEST(RunLgscan, WriteFailureIsReportedAndFails) {

@@ -59,4 +59,12 @@ void use_binary_mode([[maybe_unused]] int fd) {
 #endif
 }
 
+bool is_terminal(int fd) {
+#ifdef _WIN32
+  return _isatty(fd) != 0;
+#else
+  return isatty(fd) != 0;
+#endif
+}
+
 }  // namespace textio

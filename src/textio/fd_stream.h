@@ -30,6 +30,9 @@ class FdSink : public ByteSink {
 // bytes unchanged. Elsewhere this does nothing.
 void use_binary_mode(int fd);
 
+// Whether `fd` is a terminal (a console on Windows).
+bool is_terminal(int fd);
+
 }  // namespace textio
 
 #endif  // LGSCAN_TEXTIO_FD_STREAM_H_

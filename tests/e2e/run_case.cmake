@@ -5,11 +5,14 @@
 set(DATA "${ROOT}/tests/e2e/data")
 cmake_minimum_required(VERSION 3.20)
 string(REPLACE "|" ";" fields "${ROW}")
-set(columns name where arguments input expected status stderr)
+set(columns name where arguments input expected status)
 foreach(column IN LISTS columns)
   list(POP_FRONT fields value)
   string(STRIP "${value}" ${column})
 endforeach()
+# The last column is the rest of the row, which may hold a ';'.
+list(JOIN fields ";" stderr)
+string(STRIP "${stderr}" stderr)
 separate_arguments(arguments UNIX_COMMAND "${arguments}")
 
 if(input STREQUAL "@dir")
