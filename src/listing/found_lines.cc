@@ -11,9 +11,8 @@ namespace listing {
 
 namespace {
 
-// Lines never straddle blocks, so a block wastes less than one piece at its end.
 constexpr unsigned kBlockBits = 20;
-constexpr std::size_t kBlockSize = std::size_t{1} << kBlockBits;
+static_assert(FoundLines::kBlockSize == std::size_t{1} << kBlockBits);
 
 // A slot packs a line's offset (40 bits), its length (8 bits) and 16 more
 // bits of its hash, which settle most unequal candidates without a look at

@@ -23,6 +23,9 @@ namespace listing {
 
 class FoundLines {
  public:
+  // Lines never straddle blocks, so a block wastes less than one piece at its end.
+  static constexpr std::size_t kBlockSize = std::size_t{1} << 20;
+
   FoundLines();
 
   // Appends `text` unless an equal line is already listed; says whether it

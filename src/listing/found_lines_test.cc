@@ -54,6 +54,25 @@ TEST(FoundLines, HasNoCapAndFindsEveryRepeatAcrossTableGrowth) {
   EXPECT_EQ(listed(found), expected);
 }
 
+TEST(FoundLines, ALineThatDoesNotFitGoesToTheNextBlock) {
+  // Distinct pieces of 255 characters fill the first block to 16 bytes short
+  // of its end; a line of 17 must not be written across that end.
+  FoundLines found;
+  const std::size_t full = FoundLines::kBlockSize / 255;
+  for (std::size_t i = 0; i < full; ++i) {
+    std::string piece = "piece " + std::to_string(i);
+    ASSERT_TRUE(found.add_line(piece + std::string(255 - piece.size(), 'x')));
+  }
+  const std::string line = "seventeen chars!\n";
+  ASSERT_EQ(FoundLines::kBlockSize - full * 255, line.size() - 1);
+  ASSERT_TRUE(found.add_line(line));
+  std::vector<std::string_view> blocks = found.blocks();
+  ASSERT_EQ(blocks.size(), 2u);
+  EXPECT_EQ(blocks[0].size(), full * 255);
+  EXPECT_EQ(blocks[1], line);
+  EXPECT_FALSE(found.add_line(line));
+}
+
 TEST(PrintReport, WritesTheListAsDosText) {
   FoundLines found;
   found.add_line("a\n");

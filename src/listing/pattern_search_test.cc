@@ -16,6 +16,13 @@ Match naive(std::string_view text, const std::vector<std::string_view>& patterns
   return first;
 }
 
+TEST(FindText, FindsTheFirstOccurrence) {
+  EXPECT_EQ(find_text("X>CALLY:\n", ">CALL"), 1u);
+  EXPECT_EQ(find_text("A>B>A:\n", "B>A"), 2u);
+  EXPECT_EQ(find_text("x>n0call:\n", ">N0CALL"), std::nullopt);
+  EXPECT_EQ(find_text("", ">"), std::nullopt);
+}
+
 TEST(PatternSearch, FindsTheFirstOccurrenceAtEveryOffset) {
   const std::vector<std::vector<std::string_view>> pattern_sets = {
       {">K1ABC"},
@@ -48,6 +55,27 @@ TEST(PatternSearch, FindsTheFirstOccurrenceAtEveryOffset) {
         ASSERT_EQ(got.at, want.at) << text << " from " << from;
         if (want.at != std::string_view::npos) {
           ASSERT_EQ(got.length, want.length);
+        }
+      }
+    }
+  }
+}
+
+TEST(PatternSearch, NeverFindsAMatchThatRunsPastTheView) {
+  // The view ends inside a longer buffer whose next bytes complete the
+  // pattern: a search that reads past the view's end must not see it.
+  const std::vector<std::vector<std::string_view>> pattern_sets = {
+      {">K1ABC"}, {"K1ABC-7>N0XYZ-77"}, {"A>B", "B>A"}, {"KABC1N0XYZ-7>KABC1N0XYZ", "N0XYZ>K1"}};
+  for (const auto& patterns : pattern_sets) {
+    for (std::string_view p : patterns) {
+      for (std::size_t size = 1; size <= 200; ++size) {
+        for (std::size_t cut = 1; cut < p.size() && cut <= size; ++cut) {
+          std::string buffer = std::string(size - cut, '.') + std::string(p) + std::string(100, '.');
+          std::string_view view(buffer.data(), size);
+          for (std::size_t from : {std::size_t{0}, size - cut}) {
+            ASSERT_EQ(PatternSearch(patterns).find(view, from).at, std::string_view::npos)
+                << p << " cut at " << cut << " of a view of " << size << " from " << from;
+          }
         }
       }
     }

@@ -22,7 +22,6 @@ class DosWriter {
 
   // Writes `text`, each line feed in it as CR LF.
   void write(std::string_view text);
-  void write_char(char c) { write(std::string_view(&c, 1)); }
 
   // Hands everything buffered to the sink; false once any write has failed.
   bool flush();

@@ -16,7 +16,7 @@ TEST(DosWriter, WritesEveryLineFeedAsCrLfAtAnyBufferSize) {
     StringSink sink;
     DosWriter out(sink, buffer_size);
     out.write(text.substr(0, 4));
-    out.write_char('c');
+    out.write(text.substr(4, 1));
     out.write(text.substr(5));
     EXPECT_TRUE(out.flush());
     EXPECT_EQ(sink.text(), "ab\r\n\r\ncd\r\ne") << "buffer size " << buffer_size;
@@ -26,7 +26,7 @@ TEST(DosWriter, WritesEveryLineFeedAsCrLfAtAnyBufferSize) {
 TEST(DosWriter, GathersOutputIntoLargeWrites) {
   StringSink sink;
   DosWriter out(sink, 1024);
-  for (int i = 0; i < 1000; ++i) out.write_char(i % 10 == 0 ? '\n' : 'x');
+  for (int i = 0; i < 1000; ++i) out.write(i % 10 == 0 ? "\n" : "x");
   out.flush();
   EXPECT_EQ(sink.text().size(), 1100u);
   EXPECT_EQ(sink.writes(), 2u);
@@ -44,6 +44,33 @@ TEST(DosWriter, RemembersTheFirstFailureAndDropsLaterOutput) {
   EXPECT_FALSE(out.flush());
   EXPECT_EQ(sink.writes(), writes);
   EXPECT_EQ(sink.text(), "abcd");
+}
+
+// A sink that refuses its first write and takes every later one, as a
+// device might after a passing fault.
+class FailsOnceSink : public ByteSink {
+ public:
+  int write(std::string_view bytes) override {
+    if (++writes_ == 1) return EIO;
+    text_.append(bytes);
+    return 0;
+  }
+  std::string text_;
+  std::size_t writes_ = 0;
+};
+
+TEST(DosWriter, TheFirstFailureSticksThoughTheSinkRecovers) {
+  for (std::size_t buffer_size : {1, 4, 100}) {
+    FailsOnceSink sink;
+    DosWriter out(sink, buffer_size);
+    out.write("abcdef\n");
+    EXPECT_FALSE(out.flush());
+    out.write("after the failure\n");
+    EXPECT_FALSE(out.flush()) << "buffer size " << buffer_size;
+    EXPECT_EQ(out.error(), EIO);
+    // Nothing after the failed write reaches the sink as if it had been written.
+    EXPECT_EQ(sink.text_, "") << "buffer size " << buffer_size;
+  }
 }
 
 }  // namespace
