@@ -15,9 +15,11 @@ class Conversation {
  public:
   Conversation(std::string_view pattern1, std::string_view pattern2);
 
-  // Whether the message that `header` opens is selected; on a change of
-  // direction, appends the direction line to `found` first.
-  bool header_matches(std::string_view header, FoundLines& found);
+  // Takes a selected header, which holds one of the two patterns: on a
+  // change of direction, appends the direction line to `found`. A header
+  // that holds pattern1 has the first direction, even where pattern2 comes
+  // first in it.
+  void note_selected_header(std::string_view header, FoundLines& found);
 
  private:
   std::string pattern1_;

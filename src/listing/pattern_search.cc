@@ -24,6 +24,13 @@ constexpr std::size_t kHead = 16;
 
 }  // namespace
 
+std::optional<std::size_t> find_text(std::string_view text, std::string_view pattern) {
+  if (text.empty()) return std::nullopt;
+  std::size_t at = text.find(pattern);
+  if (at == std::string_view::npos) return std::nullopt;
+  return at;
+}
+
 PatternSearch::PatternSearch(std::span<const std::string_view> patterns) : count_(patterns.size()) {
   assert(count_ >= 1 && count_ <= patterns_.size());
   for (std::size_t k = 0; k < count_; ++k) {

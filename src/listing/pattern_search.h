@@ -6,10 +6,14 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 
 namespace listing {
+
+// The position of the first occurrence of `pattern` in `text`, or nothing.
+std::optional<std::size_t> find_text(std::string_view text, std::string_view pattern);
 
 struct Match {
   std::size_t at;      // npos when nothing was found.

@@ -25,9 +25,6 @@ inline bool is_header(std::string_view line) {
   return ends_like_header(line) && line.substr(0, line.size() - 2).find('>') != std::string_view::npos;
 }
 
-// The position of the first occurrence of `pattern` in `text`, or nothing.
-std::optional<std::size_t> find_text(std::string_view text, std::string_view pattern);
-
 class Scanner {
  public:
   Scanner(const Selection& selection, FoundLines& found);
@@ -47,8 +44,10 @@ class Scanner {
   const Selection& selection_;
   FoundLines& found_;
   Conversation conversation_;
-  // What a selected header holds: pattern1, and pattern2 in conversation mode.
-  PatternSearch search_;
+  // What a selected header holds: pattern1, and pattern2 in conversation
+  // mode; but no pattern that holds a line feed before its end, which no
+  // header can hold. Nothing when no pattern is left.
+  std::optional<PatternSearch> search_;
 };
 
 }  // namespace listing

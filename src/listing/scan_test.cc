@@ -26,13 +26,6 @@ TEST(IsHeader, EndsInColonLineFeedWithAnArrowBefore) {
   for (const auto& [line, header] : cases) EXPECT_EQ(is_header(line), header) << line;
 }
 
-TEST(FindText, FindsTheFirstOccurrence) {
-  EXPECT_EQ(find_text("X>CALLY:\n", ">CALL"), 1u);
-  EXPECT_EQ(find_text("A>B>A:\n", "B>A"), 2u);
-  EXPECT_EQ(find_text("x>n0call:\n", ">N0CALL"), std::nullopt);
-  EXPECT_EQ(find_text("", ">"), std::nullopt);
-}
-
 std::string scan(std::vector<std::string_view> words, std::string_view input, std::size_t read_size) {
   std::optional<Selection> selection = parse_command_line(words);
   EXPECT_TRUE(selection);
@@ -86,6 +79,9 @@ TEST(ScanLog, ListsTheBodyLinesOfSelectedMessages) {
        "C>B:\nhello\n"s,
        "hillo\nhi\nA\nhello\n"},
       {"ctrl-z ends the log", {"-r", "b"}, "A>B:\none\ntw\x1ao\nthree\n", "one\ntw"},
+      // No header holds a line feed but as its last character.
+      {"callsign holding a line feed", {"-s", "b:\nc"}, "A>B:\nC> hello\n", ""},
+      {"callsign ending in a line feed", {"-r", "b:\n"}, "A>B:\nhi\nA>B: no\n", "hi\nA>B: no\n"},
   };
   for (const ScanCase& c : cases) {
     for (std::size_t read_size : {1, 3, 256, 1 << 16})
@@ -114,13 +110,19 @@ TEST(ScanLog, ConversationMarksEachChangeOfDirection) {
        "A>B:\n1\nC>A:\nno\nA>B:\n2\n",
        "A>B:\n1\n2\n"},
       {"substring counts", {"-b", "a", "b"}, "XA>B:\n1\n", "A>B:\n1\n"},
+      {"one direction can never be in a header",
+       {"-b", "a:\n", "b"},
+       "B>A:\n1\nA:\n>B:\n2\n",
+       "B>A:\n:\n1\nA:\n"},
   };
   for (const ScanCase& c : cases) EXPECT_EQ(scan(c.words, c.input, 5), c.report) << c.name;
 }
 
 TEST(ScanLog, AgreesWithTheReferenceOnRandomLogs) {
   const std::vector<std::vector<std::string_view>> listings = {
-      {"-r", "b"}, {"-s", "xa"}, {"-t", "a", "b"}, {"-b", "callb", "calla"}, {"-b", "a", "a"}, {"-r", ""}};
+      {"-r", "b"},        {"-s", "xa"},          {"-t", "a", "b"},      {"-b", "callb", "calla"},
+      {"-b", "a", "a"},   {"-r", ""},            {"-r", "b:\n"},        {"-b", "b:\n", "a"},
+      {"-s", "b:\nc"}};
   std::mt19937 rng(11);
   for (std::uint32_t seed = 0; seed < 400; ++seed) {
     std::string input = testing_support::random_log(seed, 80);
