@@ -11,8 +11,10 @@ want=$root/tests/e2e/data/sample-b.out
 
 cmake --install "$build" --prefix "$prefix" >/dev/null
 "$prefix/bin/lgscan" -b k1abc n0xyz-7 <"$root/examples/sample.log" | cmp - "$want"
-test -f "$prefix/share/man/man1/lgscan.1"
-echo "install: $prefix/bin/lgscan and share/man/man1/lgscan.1 work"
+test -f "$prefix/share/man/man1/lgscan.1.gz"
+test -f "$prefix/share/doc/lgscan/copyright"
+test -f "$prefix/share/doc/lgscan/changelog.gz"
+echo "install: $prefix/bin/lgscan, share/man/man1/lgscan.1.gz and share/doc/lgscan work"
 
 if [ "$(id -u)" -ne 0 ]; then
   echo "install: not root, the .deb is not tried"
@@ -21,7 +23,7 @@ fi
 deb=$(cd "$build" && ls "$PWD"/lgscan_*.deb)
 DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$deb" >/dev/null
 /usr/bin/lgscan -b k1abc n0xyz-7 <"$root/examples/sample.log" | cmp - "$want"
-test "$(man -w lgscan)" = /usr/share/man/man1/lgscan.1
+test "$(man -w lgscan)" = /usr/share/man/man1/lgscan.1.gz
 DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq lgscan >/dev/null
-test ! -e /usr/bin/lgscan && test ! -e /usr/share/man/man1/lgscan.1
+test ! -e /usr/bin/lgscan && test ! -e /usr/share/man/man1/lgscan.1.gz
 echo "install: $(basename "$deb") installs, works and removes cleanly"
