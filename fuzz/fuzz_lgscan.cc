@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "kernels/kernels.h"
 #include "listing/command_line.h"
 #include "listing/lgscan.h"
 #include "reference.h"
@@ -92,9 +93,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Outcome tiny = run(words, log, small, small);
   require(large.status == tiny.status && large.out == tiny.out && large.err == tiny.err,
           "the read and write sizes changed the result");
-  require(large.err.empty(), "a diagnostic from memory streams");
-
+  // Another level of the kernels, picked by the input, gives the same result.
+  const kernels::Level best = kernels::levels().back();
+  const kernels::Level other = kernels::levels()[(log.size() + words.size()) % kernels::levels().size()];
+  kernels::use(other);
+  Outcome at_other = run(words, log, small, 1 << 16);
+  kernels::use(best);
+  require(at_other.status == large.status && at_other.out == large.out && at_other.err == large.err,
+          "another level of the kernels changed the result");
   std::optional<listing::Selection> selection = listing::parse_command_line(words);
+  // Memory streams never fail: the only message is the warning about an
+  // ignored third word.
+  require(large.err.empty() == !(selection && selection->ignored_word), "a diagnostic from memory streams");
   if (!selection) {
     require(large.status == 255, "the usage text without status 255");
     require(large.out == reference::dos(listing::usage_text()), "usage text differs");

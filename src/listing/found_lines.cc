@@ -4,7 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include "listing/short_text.h"
+#include "listing/line_hash.h"
 #include "textio/dos_reader.h"
 
 namespace listing {
@@ -24,37 +24,6 @@ constexpr std::size_t kMaxBlocks = std::size_t{1} << (kOffsetBits - kBlockBits);
 constexpr std::size_t kInitialSlots = 1024;
 static_assert(textio::kMaxPiece < (1u << kLengthBits));
 
-// Folds two words into one through a 128-bit product, which mixes every
-// input bit into the result.
-__extension__ typedef unsigned __int128 Product;  // GCC and Clang have it on 64-bit targets.
-
-std::uint64_t fold(std::uint64_t a, std::uint64_t b) {
-  Product product = static_cast<Product>(a ^ 0xa0761d6478bd642full) * (b ^ 0xe7037ed1a0b428dbull);
-  return static_cast<std::uint64_t>(product) ^ static_cast<std::uint64_t>(product >> 64);
-}
-
-// Texts are read sixteen bytes to a round, the last round overlapping the
-// one before, so there is no loop over single bytes.
-std::uint64_t hash_text(std::string_view text) {
-  const char* p = text.data();
-  const std::size_t n = text.size();
-  std::uint64_t h = 0x8ebc6af09c88c6e3ull ^ n;
-  if (n >= 16) {
-    for (std::size_t i = 0; i + 16 < n; i += 16) h = fold(load64(p + i) ^ h, load64(p + i + 8));
-    h = fold(load64(p + n - 16) ^ h, load64(p + n - 8));
-  } else if (n >= 8) {
-    h = fold(load64(p) ^ h, load64(p + n - 8));
-  } else if (n >= 4) {
-    h = fold(load32(p) ^ h, load32(p + n - 4));
-  } else if (n > 0) {
-    std::uint64_t bytes = std::uint64_t{static_cast<unsigned char>(p[0])} << 16 |
-                          std::uint64_t{static_cast<unsigned char>(p[n / 2])} << 8 |
-                          static_cast<unsigned char>(p[n - 1]);
-    h = fold(bytes ^ h, n);
-  }
-  return fold(h, 0x589965cc75374cc3ull);
-}
-
 std::uint64_t tag_of(std::uint64_t hash) { return hash >> (64 - 16); }
 
 std::uint64_t pack(std::uint64_t offset, std::size_t length, std::uint64_t hash) {
@@ -67,7 +36,7 @@ std::uint64_t tag_bits(std::uint64_t slot) { return slot >> (kOffsetBits + kLeng
 
 }  // namespace
 
-FoundLines::FoundLines() : slots_(kInitialSlots, 0) {}
+FoundLines::FoundLines(std::size_t max_slots) : slots_(kInitialSlots, 0), max_slots_(max_slots) {}
 
 std::uint64_t FoundLines::store(std::string_view text) {
   assert(!text.empty() && text.size() <= textio::kMaxPiece);
@@ -92,7 +61,8 @@ void FoundLines::append(std::string_view text) { store(text); }
 
 bool FoundLines::is_line(std::uint64_t slot, std::string_view text) const {
   return length_of(slot) == text.size() &&
-         same_short_text(text_at(offset_of(slot), text.size()).data(), text.data(), text.size());
+         kernels::active().same_short_text(text_at(offset_of(slot), text.size()).data(), text.data(),
+                                           text.size());
 }
 
 bool FoundLines::add_unless_listed(std::string_view text, Recent& recent) {
@@ -118,6 +88,9 @@ void FoundLines::remember(Recent& recent, std::uint64_t slot) {
 }
 
 void FoundLines::grow_table() {
+  // On a 32-bit target the doubled table can pass what a vector may hold
+  // well before memory runs out.
+  if (slots_.size() > max_slots_ / 2) throw std::bad_alloc();
   std::vector<std::uint64_t> grown(slots_.size() * 2, 0);
   std::size_t mask = grown.size() - 1;
   // Each text is read again to hash it, at random places in the blocks: ask
@@ -125,7 +98,7 @@ void FoundLines::grow_table() {
   constexpr std::size_t kAhead = 16;
   for (std::size_t k = 0; k < slots_.size(); ++k) {
     if (k + kAhead < slots_.size() && slots_[k + kAhead] != 0)
-      __builtin_prefetch(text_at(offset_of(slots_[k + kAhead]), 1).data());
+      kernels::prefetch(text_at(offset_of(slots_[k + kAhead]), 1).data());
     std::uint64_t slot = slots_[k];
     if (slot == 0) continue;
     std::size_t i = hash_text(text_at(offset_of(slot), length_of(slot))) & mask;

@@ -16,7 +16,8 @@
 #include <string_view>
 #include <vector>
 
-#include "listing/short_text.h"
+#include "kernels/kernels.h"
+#include "kernels/words.h"
 #include "textio/dos_writer.h"
 
 namespace listing {
@@ -26,7 +27,10 @@ class FoundLines {
   // Lines never straddle blocks, so a block wastes less than one piece at its end.
   static constexpr std::size_t kBlockSize = std::size_t{1} << 20;
 
-  FoundLines();
+  // The table of lines never grows past `max_slots` slots: when it would,
+  // add_line throws std::bad_alloc, as when memory runs out. The default is
+  // the most that the target can address.
+  explicit FoundLines(std::size_t max_slots = std::vector<std::uint64_t>().max_size());
 
   // Appends `text` unless an equal line is already listed; says whether it
   // was added. Lines compare whole, their line feed included. `text` is a
@@ -35,7 +39,9 @@ class FoundLines {
     // Most body lines repeat a line listed not long before: the cache of
     // recent lines settles those with one compare, inline, before any hashing.
     Recent& recent = recent_[recent_index(text)];
-    if (recent.length == text.size() && same_short_text(recent.text, text.data(), text.size())) return false;
+    if (recent.length == text.size() &&
+        kernels::active().same_short_text(recent.text, text.data(), text.size()))
+      return false;
     return add_unless_listed(text, recent);
   }
 
@@ -69,6 +75,8 @@ class FoundLines {
   bool is_line(std::uint64_t slot, std::string_view text) const;
   // A cheap fingerprint of a text: its length and a few of its bytes.
   static std::size_t recent_index(std::string_view text) {
+    using kernels::load32;
+    using kernels::load64;
     const char* p = text.data();
     const std::size_t n = text.size();
     std::uint64_t key = n;
@@ -89,6 +97,7 @@ class FoundLines {
   std::vector<Block> blocks_;
   std::vector<std::uint64_t> slots_;  // 0 marks an empty slot.
   std::size_t used_slots_ = 0;
+  std::size_t max_slots_;
   std::array<Recent, std::size_t{1} << kRecentBits> recent_{};
   std::size_t count_ = 0;
 };

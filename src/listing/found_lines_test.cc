@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
+#include "levels.h"
+#include "listing/line_hash.h"
 #include "textio/memory_stream.h"
 
 namespace listing {
@@ -71,6 +74,31 @@ TEST(FoundLines, ALineThatDoesNotFitGoesToTheNextBlock) {
   EXPECT_EQ(blocks[0].size(), full * 255);
   EXPECT_EQ(blocks[1], line);
   EXPECT_FALSE(found.add_line(line));
+}
+
+TEST(FoundLines, ATableThatWouldPassItsLimitFailsAsMemoryDoes) {
+  // 1024 slots at the start, doubled when three in four are in use: the
+  // limit of 4096 slots holds 3072 lines, and the next one fails.
+  FoundLines found(4096);
+  std::size_t added = 0;
+  EXPECT_THROW(for (;; ++added) found.add_line("line " + std::to_string(added) + "\n"), std::bad_alloc);
+  EXPECT_EQ(added, 3072u);
+  EXPECT_FALSE(found.add_line("line 7\n"));
+}
+
+TEST(LineHash, ThePortableFoldGivesTheSameValues) {
+  std::mt19937_64 rng(1);
+  for (int i = 0; i < 100000; ++i) {
+    std::uint64_t a = rng(), b = i % 7 == 0 ? ~std::uint64_t{0} : rng();
+    ASSERT_EQ(fold_product(a, b), fold_product_portable(a, b)) << a << " " << b;
+  }
+  // The hash of a text is the same on every platform, whatever its byte
+  // order and word size: these values were taken on x86-64.
+  EXPECT_EQ(hash_text("K1ABC>N0XYZ-7:\n"), 0x0d6588c2ebc58f58ull);
+  EXPECT_EQ(hash_text("73\n"), 0x6752cccff996ddacull);
+  EXPECT_EQ(hash_text("x"), 0xe137ed65a75e5319ull);
+  EXPECT_EQ(hash_text("Weather: 21C, wind 5 kt from the north-west, pressure 1013 hPa\n"),
+            0xc36417923ef3ab92ull);
 }
 
 TEST(PrintReport, WritesTheListAsDosText) {

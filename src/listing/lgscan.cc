@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "listing/command_line.h"
@@ -74,13 +75,16 @@ int run(std::span<const std::string_view> words, const Streams& streams) {
 }  // namespace
 
 int run_lgscan(std::span<const std::string_view> words, const Streams& streams) {
+  // Memory that cannot be had arrives as bad_alloc, or as length_error when
+  // a container would pass the most that it can hold.
   try {
     return run(words, streams);
   } catch (const std::bad_alloc&) {
-    // A fixed text: building a message could fail again.
-    streams.errors.write("lgscan: out of memory\n");
-    return kExitFailure;
+  } catch (const std::length_error&) {
   }
+  // A fixed text: building a message could fail again.
+  streams.errors.write("lgscan: out of memory\n");
+  return kExitFailure;
 }
 
 }  // namespace listing

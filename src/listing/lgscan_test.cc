@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <stdexcept>
 #include <vector>
 
 #include "textio/memory_stream.h"
@@ -103,7 +104,8 @@ TEST(RunLgscan, SaysWhenTheThirdWordIsIgnored) {
   EXPECT_EQ(r.status, plain.status);
   EXPECT_EQ(r.out, plain.out);
   EXPECT_EQ(r.err, "lgscan: the word 'station.log' is ignored; the log is read from standard input\n");
-  EXPECT_EQ(run({"-s", "a", ""}, "").err, "lgscan: the word '' is ignored; the log is read from standard input\n");
+  EXPECT_EQ(run({"-s", "a", ""}, "").err,
+            "lgscan: the word '' is ignored; the log is read from standard input\n");
 }
 
 TEST(RunLgscan, TellsATerminalUserHowToEndTheLog) {
@@ -114,7 +116,8 @@ TEST(RunLgscan, TellsATerminalUserHowToEndTheLog) {
   streams.input_is_terminal = true;
   EXPECT_EQ(run_lgscan(words, streams), 0);
   EXPECT_EQ(out.text(), "Listing all messages received by B\r\nhello\r\n");
-  EXPECT_TRUE(err.text().starts_with("lgscan: reading the log from the terminal; end it with Ctrl-")) << err.text();
+  EXPECT_TRUE(err.text().starts_with("lgscan: reading the log from the terminal; end it with Ctrl-"))
+      << err.text();
   EXPECT_EQ(std::count(err.text().begin(), err.text().end(), '\n'), 1);
 }
 
@@ -129,6 +132,21 @@ TEST(RunLgscan, WriteFailureOnTheUsagePathKeepsItsStatus) {
   Outcome r = run({"-x"}, "", 0, textio::StringSink(0, ENOSPC));
   EXPECT_EQ(r.status, 255);
   EXPECT_NE(r.err.find("cannot write standard output"), std::string::npos);
+}
+
+// A source that fails as a container that would pass its limit fails.
+class ThrowingSource : public textio::ByteSource {
+ public:
+  std::size_t read(char*, std::size_t, int&) override { throw std::length_error("vector"); }
+};
+
+TEST(RunLgscan, EveryAllocationFailureEndsInOutOfMemoryAfterTheBanner) {
+  ThrowingSource source;
+  textio::StringSink out, err;
+  std::vector<std::string_view> words = {"-r", "b"};
+  EXPECT_EQ(run_lgscan(words, {source, out, err}), 1);
+  EXPECT_EQ(out.text(), "Listing all messages received by B\r\n");
+  EXPECT_EQ(err.text(), "lgscan: out of memory\n");
 }
 
 TEST(RunLgscan, BrokenPipeEndsQuietly) {

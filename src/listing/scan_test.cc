@@ -5,6 +5,7 @@
 #include <random>
 #include <vector>
 
+#include "levels.h"
 #include "random_log.h"
 #include "reference.h"
 #include "textio/memory_stream.h"
@@ -46,93 +47,101 @@ struct ScanCase {
 };
 
 TEST(ScanLog, ListsTheBodyLinesOfSelectedMessages) {
-  const std::string x255(255, 'x');
-  const std::vector<ScanCase> cases = {
-      {"empty input", {"-r", "b"}, "", ""},
-      {"nothing selected", {"-r", "b"}, "A>C:\nhi\n", ""},
-      {"repeats left out", {"-r", "b"}, "A>B:\nhello\nhi\nhello\nC>B:\nhi\nnew\n", "hello\nhi\nnew\n"},
-      {"blank lines once", {"-r", "b"}, "A>B:\n\nx\n\n", "\nx\n"},
-      {"last line without lf differs", {"-r", "b"}, "A>B:\nend\nend", "end\nend"},
-      {"lines before the first header", {"-r", "b"}, "early\nB>C:\nA>B:\nlate\n", "late\n"},
-      {"back-to-back headers", {"-r", "b"}, "A>B:\nC>B:\nbody\nC>D:\nskip\n", "body\n"},
-      {"selected after unselected", {"-s", "c"}, "A>B:\none\nC>B:\ntwo\n", "two\n"},
-      {"header with text after the colon is a body line", {"-r", "b"}, "A>B:\nA>B: hello\n", "A>B: hello\n"},
-      {"case-sensitive header", {"-r", "n0call"}, "x>n0call:\nno\nX>N0CALL-1:\nyes\n", "yes\n"},
-      {"pattern anywhere", {"-s", "call"}, "XCALL>Y:\nyes\n", "yes\n"},
-      {"-t wants the pair", {"-t", "a", "b"}, "A>C:\nno\nB>A:\nno\nXA>BY,R:\nyes\n", "yes\n"},
-      {"long body line in pieces",
-       {"-r", "b"},
-       "A>B:\n" + x255 + x255 + "end\n" + x255 + "\n",
-       x255 + "end\n" + "\n"},
-      {"last piece of a long line is a header", {"-r", "b"}, "C>D:\nno\n" + x255 + "A>B:\nyes\n", "yes\n"},
-      {"colon ending a piece is not a header",
-       {"-r", "b"},
-       "A>B:\n" + std::string(254, '>') + ":\nyes\n",
-       std::string(254, '>') + ":" + "\n" + "yes\n"},
-      {"arrow only in an earlier piece",
-       {"-r", "b"},
-       "A>B:\n>" + std::string(254, 'y') + "b:\nyes\n",
-       ">" + std::string(254, 'y') + "b:\nyes\n"},
-      {"crlf and dirty bytes",
-       {"-r", "b"},
-       "A>B:\r\nh\xe9llo\r\nh\x00i\n\xc1\r\n"
-       "C>B:\nhello\n"s,
-       "hillo\nhi\nA\nhello\n"},
-      {"ctrl-z ends the log", {"-r", "b"}, "A>B:\none\ntw\x1ao\nthree\n", "one\ntw"},
-      // No header holds a line feed but as its last character.
-      {"callsign holding a line feed", {"-s", "b:\nc"}, "A>B:\nC> hello\n", ""},
-      {"callsign ending in a line feed", {"-r", "b:\n"}, "A>B:\nhi\nA>B: no\n", "hi\nA>B: no\n"},
-  };
-  for (const ScanCase& c : cases) {
-    for (std::size_t read_size : {1, 3, 256, 1 << 16})
-      EXPECT_EQ(scan(c.words, c.input, read_size), c.report) << c.name << ", read size " << read_size;
-  }
+  testing_support::at_every_level([] {
+    const std::string x255(255, 'x');
+    const std::vector<ScanCase> cases = {
+        {"empty input", {"-r", "b"}, "", ""},
+        {"nothing selected", {"-r", "b"}, "A>C:\nhi\n", ""},
+        {"repeats left out", {"-r", "b"}, "A>B:\nhello\nhi\nhello\nC>B:\nhi\nnew\n", "hello\nhi\nnew\n"},
+        {"blank lines once", {"-r", "b"}, "A>B:\n\nx\n\n", "\nx\n"},
+        {"last line without lf differs", {"-r", "b"}, "A>B:\nend\nend", "end\nend"},
+        {"lines before the first header", {"-r", "b"}, "early\nB>C:\nA>B:\nlate\n", "late\n"},
+        {"back-to-back headers", {"-r", "b"}, "A>B:\nC>B:\nbody\nC>D:\nskip\n", "body\n"},
+        {"selected after unselected", {"-s", "c"}, "A>B:\none\nC>B:\ntwo\n", "two\n"},
+        {"header with text after the colon is a body line",
+         {"-r", "b"},
+         "A>B:\nA>B: hello\n",
+         "A>B: hello\n"},
+        {"case-sensitive header", {"-r", "n0call"}, "x>n0call:\nno\nX>N0CALL-1:\nyes\n", "yes\n"},
+        {"pattern anywhere", {"-s", "call"}, "XCALL>Y:\nyes\n", "yes\n"},
+        {"-t wants the pair", {"-t", "a", "b"}, "A>C:\nno\nB>A:\nno\nXA>BY,R:\nyes\n", "yes\n"},
+        {"long body line in pieces",
+         {"-r", "b"},
+         "A>B:\n" + x255 + x255 + "end\n" + x255 + "\n",
+         x255 + "end\n" + "\n"},
+        {"last piece of a long line is a header", {"-r", "b"}, "C>D:\nno\n" + x255 + "A>B:\nyes\n", "yes\n"},
+        {"colon ending a piece is not a header",
+         {"-r", "b"},
+         "A>B:\n" + std::string(254, '>') + ":\nyes\n",
+         std::string(254, '>') + ":" + "\n" + "yes\n"},
+        {"arrow only in an earlier piece",
+         {"-r", "b"},
+         "A>B:\n>" + std::string(254, 'y') + "b:\nyes\n",
+         ">" + std::string(254, 'y') + "b:\nyes\n"},
+        {"crlf and dirty bytes",
+         {"-r", "b"},
+         "A>B:\r\nh\xe9llo\r\nh\x00i\n\xc1\r\n"
+         "C>B:\nhello\n"s,
+         "hillo\nhi\nA\nhello\n"},
+        {"ctrl-z ends the log", {"-r", "b"}, "A>B:\none\ntw\x1ao\nthree\n", "one\ntw"},
+        // No header holds a line feed but as its last character.
+        {"callsign holding a line feed", {"-s", "b:\nc"}, "A>B:\nC> hello\n", ""},
+        {"callsign ending in a line feed", {"-r", "b:\n"}, "A>B:\nhi\nA>B: no\n", "hi\nA>B: no\n"},
+    };
+    for (const ScanCase& c : cases) {
+      for (std::size_t read_size : {1, 3, 256, 1 << 16})
+        EXPECT_EQ(scan(c.words, c.input, read_size), c.report) << c.name << ", read size " << read_size;
+    }
+  });
 }
 
 TEST(ScanLog, ConversationMarksEachChangeOfDirection) {
-  const std::vector<ScanCase> cases = {
-      {"worked example",
-       {"-b", "calla", "callb"},
-       "CALLA>CALLB:\nhello\nCALLB>CALLA:\nhi\nhello\nCALLC>CALLA:\nother\nCALLA>CALLB:\nhello\nbye\n",
-       "CALLA>CALLB:\nhello\nCALLB>CALLA:\nhi\nCALLA>CALLB:\nbye\n"},
-      {"same direction twice",
-       {"-b", "a", "b"},
-       "A>B:\n1\nA>B:\n2\nB>A:\n3\nA>B:\n4\n",
-       "A>B:\n1\n2\nB>A:\n3\nA>B:\n4\n"},
-      {"direction line even without new body", {"-b", "a", "b"}, "A>B:\nx\nB>A:\nx\n", "A>B:\nx\nB>A:\n"},
-      {"same callsign twice", {"-b", "x", "x"}, "X>X:\n1\nX>X:\n2\n", "X>X:\n1\n2\n"},
-      {"both patterns takes the first direction",
-       {"-b", "a", "b"},
-       "B>A:\n1\nA>B>A:\n2\n",
-       "B>A:\n1\nA>B:\n2\n"},
-      {"other traffic leaves the direction",
-       {"-b", "a", "b"},
-       "A>B:\n1\nC>A:\nno\nA>B:\n2\n",
-       "A>B:\n1\n2\n"},
-      {"substring counts", {"-b", "a", "b"}, "XA>B:\n1\n", "A>B:\n1\n"},
-      {"one direction can never be in a header",
-       {"-b", "a:\n", "b"},
-       "B>A:\n1\nA:\n>B:\n2\n",
-       "B>A:\n:\n1\nA:\n"},
-  };
-  for (const ScanCase& c : cases) EXPECT_EQ(scan(c.words, c.input, 5), c.report) << c.name;
+  testing_support::at_every_level([] {
+    const std::vector<ScanCase> cases = {
+        {"worked example",
+         {"-b", "calla", "callb"},
+         "CALLA>CALLB:\nhello\nCALLB>CALLA:\nhi\nhello\nCALLC>CALLA:\nother\nCALLA>CALLB:\nhello\nbye\n",
+         "CALLA>CALLB:\nhello\nCALLB>CALLA:\nhi\nCALLA>CALLB:\nbye\n"},
+        {"same direction twice",
+         {"-b", "a", "b"},
+         "A>B:\n1\nA>B:\n2\nB>A:\n3\nA>B:\n4\n",
+         "A>B:\n1\n2\nB>A:\n3\nA>B:\n4\n"},
+        {"direction line even without new body", {"-b", "a", "b"}, "A>B:\nx\nB>A:\nx\n", "A>B:\nx\nB>A:\n"},
+        {"same callsign twice", {"-b", "x", "x"}, "X>X:\n1\nX>X:\n2\n", "X>X:\n1\n2\n"},
+        {"both patterns takes the first direction",
+         {"-b", "a", "b"},
+         "B>A:\n1\nA>B>A:\n2\n",
+         "B>A:\n1\nA>B:\n2\n"},
+        {"other traffic leaves the direction",
+         {"-b", "a", "b"},
+         "A>B:\n1\nC>A:\nno\nA>B:\n2\n",
+         "A>B:\n1\n2\n"},
+        {"substring counts", {"-b", "a", "b"}, "XA>B:\n1\n", "A>B:\n1\n"},
+        {"one direction can never be in a header",
+         {"-b", "a:\n", "b"},
+         "B>A:\n1\nA:\n>B:\n2\n",
+         "B>A:\n:\n1\nA:\n"},
+    };
+    for (const ScanCase& c : cases) EXPECT_EQ(scan(c.words, c.input, 5), c.report) << c.name;
+  });
 }
 
 TEST(ScanLog, AgreesWithTheReferenceOnRandomLogs) {
-  const std::vector<std::vector<std::string_view>> listings = {
-      {"-r", "b"},        {"-s", "xa"},          {"-t", "a", "b"},      {"-b", "callb", "calla"},
-      {"-b", "a", "a"},   {"-r", ""},            {"-r", "b:\n"},        {"-b", "b:\n", "a"},
-      {"-s", "b:\nc"}};
-  std::mt19937 rng(11);
-  for (std::uint32_t seed = 0; seed < 400; ++seed) {
-    std::string input = testing_support::random_log(seed, 80);
-    const auto& words = listings[seed % listings.size()];
-    Selection selection = *parse_command_line(words);
-    std::string expected =
-        reference::report(input, selection.pattern1, selection.pattern2, selection.between_mode);
-    std::size_t read_size = 1 + rng() % (seed % 2 ? 10 : 2000);
-    ASSERT_EQ(scan(words, input, read_size), expected) << "seed " << seed << ", read size " << read_size;
-  }
+  testing_support::at_every_level([] {
+    const std::vector<std::vector<std::string_view>> listings = {
+        {"-r", "b"}, {"-s", "xa"},   {"-t", "a", "b"},    {"-b", "callb", "calla"}, {"-b", "a", "a"},
+        {"-r", ""},  {"-r", "b:\n"}, {"-b", "b:\n", "a"}, {"-s", "b:\nc"}};
+    std::mt19937 rng(11);
+    for (std::uint32_t seed = 0; seed < 400; ++seed) {
+      std::string input = testing_support::random_log(seed, 80);
+      const auto& words = listings[seed % listings.size()];
+      Selection selection = *parse_command_line(words);
+      std::string expected =
+          reference::report(input, selection.pattern1, selection.pattern2, selection.between_mode);
+      std::size_t read_size = 1 + rng() % (seed % 2 ? 10 : 2000);
+      ASSERT_EQ(scan(words, input, read_size), expected) << "seed " << seed << ", read size " << read_size;
+    }
+  });
 }
 
 }  // namespace

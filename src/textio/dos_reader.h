@@ -16,50 +16,17 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <string_view>
 
+#include "kernels/kernels.h"
 #include "textio/byte_stream.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace textio {
 
 // The most characters a line piece holds.
 inline constexpr std::size_t kMaxPiece = 255;
-
-#if defined(__SSE2__)
-// A bit for each line feed among the 64 bytes at `text`, the first byte in
-// the lowest bit.
-inline std::uint64_t line_feeds_of_64(const char* text) {
-  const __m128i newline = _mm_set1_epi8('\n');
-  auto mask_of = [&](std::size_t at) {
-    __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
-    return std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, newline)))};
-  };
-  return mask_of(0) | mask_of(16) << 16 | mask_of(32) << 32 | mask_of(48) << 48;
-}
-#endif
-
-// The position of the first line feed in text[0, limit), or limit. It loads
-// 64 bytes to a round, up to 63 past `limit`, never letting them count: most
-// lines end in the first round, so the loop's branch rarely fails to guess.
-inline std::size_t find_line_feed(const char* text, std::size_t limit) {
-#if defined(__SSE2__)
-  for (std::size_t i = 0; i < limit; i += 64) {
-    std::uint64_t mask = line_feeds_of_64(text + i);
-    if (mask != 0) return std::min(limit, i + static_cast<std::size_t>(std::countr_zero(mask)));
-  }
-  return limit;
-#else
-  const void* lf = std::memchr(text, '\n', limit);
-  return lf == nullptr ? limit : static_cast<const char*>(lf) - text;
-#endif
-}
 
 class DosReader {
  public:
@@ -74,7 +41,7 @@ class DosReader {
   std::optional<std::string_view> read_line() {
     std::string_view text = window();
     std::size_t limit = std::min(text.size(), kMaxPiece);
-    if (std::size_t lf = find_line_feed(text.data(), limit); lf < limit) {
+    if (std::size_t lf = kernels::active().find_line_feed(text.data(), limit); lf < limit) {
       consume(lf + 1);
       return text.substr(0, lf + 1);
     }
@@ -117,9 +84,6 @@ class DosReader {
   // read_line for a piece that ends in no line feed or has not wholly arrived.
   std::optional<std::string_view> read_line_across_fill();
 
-  // Cleans `size` freshly read bytes in place and returns how many remain.
-  std::size_t clean(char* text, std::size_t size);
-
   ByteSource& source_;
   std::size_t read_size_;
   std::size_t capacity_;
@@ -132,7 +96,7 @@ class DosReader {
 
 template <typename Keep>
 void DosReader::read_while(Keep&& keep) {
-#if defined(__SSE2__)
+  const auto line_feeds_of_64 = kernels::active().line_feeds_of_64;
   for (;;) {
     const char* text = buffer_.get() + begin_;
     const std::size_t size = end_ - begin_;
@@ -171,28 +135,12 @@ void DosReader::read_while(Keep&& keep) {
       return;
     }
   }
-#else
-  while (std::optional<std::string_view> piece = read_line()) {
-    if (!keep(*piece)) {
-      put_back(*piece);
-      return;
-    }
-  }
-#endif
 }
 
 // Where the piece that holds text[pos] begins, given that `text` begins at a
 // piece boundary. `pos` may be text.size(): then it is the piece that the next
 // character would belong to.
 std::size_t piece_start(std::string_view text, std::size_t pos);
-
-// The position of the first byte of `text` that is not clean text (top bit
-// set, NUL, CR or Ctrl-Z), or its size when there is none.
-std::size_t find_unclean(const char* text, std::size_t size);
-
-// The same search with no more than the baseline instruction set; it is
-// what find_unclean falls back to on processors without AVX2.
-std::size_t find_unclean_baseline(const char* text, std::size_t size);
 
 }  // namespace textio
 

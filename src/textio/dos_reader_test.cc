@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "levels.h"
 #include "random_log.h"
 #include "reference.h"
 #include "textio/memory_stream.h"
@@ -74,47 +75,55 @@ std::vector<ReaderCase> dos_rule_cases() {
 }
 
 TEST(DosReader, ReadsLinesByTheDosRules) {
-  for (const ReaderCase& c : dos_rule_cases()) {
-    for (std::size_t read_size : {1, 2, 3, 7, 254, 255, 256, 1 << 16}) {
-      EXPECT_EQ(lines_of(c.input, read_size), c.lines) << c.name << ", read size " << read_size;
+  testing_support::at_every_level([] {
+    for (const ReaderCase& c : dos_rule_cases()) {
+      for (std::size_t read_size : {1, 2, 3, 7, 254, 255, 256, 1 << 16}) {
+        EXPECT_EQ(lines_of(c.input, read_size), c.lines) << c.name << ", read size " << read_size;
+      }
     }
-  }
+  });
 }
 
 TEST(DosReader, AgreesWithTheReferenceOnRandomInput) {
-  std::mt19937 rng(7);
-  for (std::uint32_t seed = 0; seed < 300; ++seed) {
-    std::string input = testing_support::random_log(seed, 40);
-    std::vector<std::string> expected = reference_lines(input);
-    std::size_t read_size = 1 + rng() % (seed % 3 == 0 ? 8 : 600);
-    ASSERT_EQ(lines_of(input, read_size), expected) << "seed " << seed << ", read size " << read_size;
-  }
+  testing_support::at_every_level([] {
+    std::mt19937 rng(7);
+    for (std::uint32_t seed = 0; seed < 300; ++seed) {
+      std::string input = testing_support::random_log(seed, 40);
+      std::vector<std::string> expected = reference_lines(input);
+      std::size_t read_size = 1 + rng() % (seed % 3 == 0 ? 8 : 600);
+      ASSERT_EQ(lines_of(input, read_size), expected) << "seed " << seed << ", read size " << read_size;
+    }
+  });
 }
 
 TEST(DosReader, EveryReadSizeOnOneAwkwardInput) {
-  std::string input = testing_support::random_log(99, 60) + "tail\r" + std::string(300, 'y') +
-                      "\x1a"
-                      "after";
-  std::vector<std::string> expected = reference_lines(input);
-  for (std::size_t read_size = 1; read_size <= 700; ++read_size)
-    ASSERT_EQ(lines_of(input, read_size), expected) << "read size " << read_size;
+  testing_support::at_every_level([] {
+    std::string input = testing_support::random_log(99, 60) + "tail\r" + std::string(300, 'y') +
+                        "\x1a"
+                        "after";
+    std::vector<std::string> expected = reference_lines(input);
+    for (std::size_t read_size = 1; read_size <= 700; ++read_size)
+      ASSERT_EQ(lines_of(input, read_size), expected) << "read size " << read_size;
+  });
 }
 
 TEST(DosReader, PutBackPieceIsReadAgain) {
-  std::string input = testing_support::random_log(5, 30) + std::string(600, 'z');
-  std::vector<std::string> expected = reference_lines(input);
-  for (std::size_t read_size : {1, 2, 200, 255, 256, 511, 4096}) {
-    MemorySource source(input, read_size);
-    DosReader reader(source, read_size);
-    std::vector<std::string> lines;
-    while (std::optional<std::string_view> line = reader.read_line()) {
-      std::string first(*line);
-      reader.put_back(*line);
-      ASSERT_EQ(reader.read_line(), first) << "read size " << read_size;
-      lines.push_back(first);
+  testing_support::at_every_level([] {
+    std::string input = testing_support::random_log(5, 30) + std::string(600, 'z');
+    std::vector<std::string> expected = reference_lines(input);
+    for (std::size_t read_size : {1, 2, 200, 255, 256, 511, 4096}) {
+      MemorySource source(input, read_size);
+      DosReader reader(source, read_size);
+      std::vector<std::string> lines;
+      while (std::optional<std::string_view> line = reader.read_line()) {
+        std::string first(*line);
+        reader.put_back(*line);
+        ASSERT_EQ(reader.read_line(), first) << "read size " << read_size;
+        lines.push_back(first);
+      }
+      EXPECT_EQ(lines, expected) << "read size " << read_size;
     }
-    EXPECT_EQ(lines, expected) << "read size " << read_size;
-  }
+  });
 }
 
 // Reads all of `bytes` with read_while, which refuses every `refuse_every`-th
@@ -143,25 +152,27 @@ std::vector<std::string> lines_by_read_while(std::string_view bytes, std::size_t
 }
 
 TEST(DosReader, ReadWhileAgreesWithTheReference) {
-  for (const ReaderCase& c : dos_rule_cases())
-    for (std::size_t read_size : {1, 2, 3, 7, 254, 255, 256, 1 << 16})
-      for (std::size_t refuse_every : {1, 2, 1000000})
-        EXPECT_EQ(lines_by_read_while(c.input, read_size, refuse_every), c.lines)
-            << c.name << ", read size " << read_size << ", refusing every " << refuse_every;
-  std::string awkward = testing_support::random_log(99, 60) + "tail\r" + std::string(600, 'y') + "\n" +
-                        std::string(300, 'z');
-  std::vector<std::string> expected = reference_lines(awkward);
-  for (std::size_t read_size : {1, 2, 63, 64, 65, 255, 256, 511, 4096, 1 << 16})
-    for (std::size_t refuse_every : {1, 3, 1000000})
-      ASSERT_EQ(lines_by_read_while(awkward, read_size, refuse_every), expected)
-          << "read size " << read_size << ", refusing every " << refuse_every;
-  std::mt19937 rng(11);
-  for (std::uint32_t seed = 0; seed < 100; ++seed) {
-    std::string input = testing_support::random_log(seed, 40);
-    std::size_t read_size = 1 + rng() % 700;
-    ASSERT_EQ(lines_by_read_while(input, read_size, 1 + seed % 5), reference_lines(input))
-        << "seed " << seed << ", read size " << read_size;
-  }
+  testing_support::at_every_level([] {
+    for (const ReaderCase& c : dos_rule_cases())
+      for (std::size_t read_size : {1, 2, 3, 7, 254, 255, 256, 1 << 16})
+        for (std::size_t refuse_every : {1, 2, 1000000})
+          EXPECT_EQ(lines_by_read_while(c.input, read_size, refuse_every), c.lines)
+              << c.name << ", read size " << read_size << ", refusing every " << refuse_every;
+    std::string awkward =
+        testing_support::random_log(99, 60) + "tail\r" + std::string(600, 'y') + "\n" + std::string(300, 'z');
+    std::vector<std::string> expected = reference_lines(awkward);
+    for (std::size_t read_size : {1, 2, 63, 64, 65, 255, 256, 511, 4096, 1 << 16})
+      for (std::size_t refuse_every : {1, 3, 1000000})
+        ASSERT_EQ(lines_by_read_while(awkward, read_size, refuse_every), expected)
+            << "read size " << read_size << ", refusing every " << refuse_every;
+    std::mt19937 rng(11);
+    for (std::uint32_t seed = 0; seed < 100; ++seed) {
+      std::string input = testing_support::random_log(seed, 40);
+      std::size_t read_size = 1 + rng() % 700;
+      ASSERT_EQ(lines_by_read_while(input, read_size, 1 + seed % 5), reference_lines(input))
+          << "seed " << seed << ", read size " << read_size;
+    }
+  });
 }
 
 TEST(DosReader, FailedReadEndsInputAndIsRemembered) {
@@ -185,40 +196,23 @@ TEST(DosReader, ReadsNothingMoreAfterTheEnd) {
   EXPECT_EQ(source.reads(), 1u);
 }
 
-TEST(FindUnclean, FindsTheFirstUncleanByteAtEveryOffset) {
-  for (auto find : {find_unclean, find_unclean_baseline}) {
-    for (unsigned char bad : {0x00, 0x0D, 0x1A, 0x80, 0xFF, 0x8A}) {
-      for (std::size_t size : {0, 1, 15, 16, 17, 31, 32, 33, 63, 64, 65, 127, 128, 129, 200}) {
-        for (std::size_t at = 0; at <= size; ++at) {
-          std::string text(size, 'a');
-          if (at < size) text[at] = static_cast<char>(bad);
-          if (at + 1 < size) text[size - 1] = '\r';  // A later hit must not win.
-          ASSERT_EQ(find(text.data(), text.size()), at) << int(bad) << " " << size << " " << at;
-        }
-      }
-    }
-    std::string clean;
-    for (int c = 1; c < 0x80; ++c)
-      if (c != 0x0D && c != 0x1A) clean += static_cast<char>(c);
-    EXPECT_EQ(find(clean.data(), clean.size()), clean.size());
-  }
-}
-
 TEST(PieceStart, CountsPiecesFromTheLastLineFeed) {
-  std::string text = "ab\n" + std::string(600, 'x');
-  EXPECT_EQ(piece_start(text, 0), 0u);
-  EXPECT_EQ(piece_start(text, 2), 0u);
-  EXPECT_EQ(piece_start(text, 3), 3u);
-  EXPECT_EQ(piece_start(text, 18), 3u);
-  EXPECT_EQ(piece_start(text, 19), 3u);
-  EXPECT_EQ(piece_start(text, 3 + 254), 3u);
-  EXPECT_EQ(piece_start(text, 3 + 255), 3u + 255);
-  EXPECT_EQ(piece_start(text, text.size()), 3u + 510);
-  EXPECT_EQ(piece_start(std::string(510, 'x'), 510), 510u);
-  const std::string near = std::string(20, 'x') + "\nyy";
-  EXPECT_EQ(piece_start(near, 21), 21u);
-  EXPECT_EQ(piece_start(near, 22), 21u);
-  EXPECT_EQ(piece_start(near, 20), 0u);
+  testing_support::at_every_level([] {
+    std::string text = "ab\n" + std::string(600, 'x');
+    EXPECT_EQ(piece_start(text, 0), 0u);
+    EXPECT_EQ(piece_start(text, 2), 0u);
+    EXPECT_EQ(piece_start(text, 3), 3u);
+    EXPECT_EQ(piece_start(text, 18), 3u);
+    EXPECT_EQ(piece_start(text, 19), 3u);
+    EXPECT_EQ(piece_start(text, 3 + 254), 3u);
+    EXPECT_EQ(piece_start(text, 3 + 255), 3u + 255);
+    EXPECT_EQ(piece_start(text, text.size()), 3u + 510);
+    EXPECT_EQ(piece_start(std::string(510, 'x'), 510), 510u);
+    const std::string near = std::string(20, 'x') + "\nyy";
+    EXPECT_EQ(piece_start(near, 21), 21u);
+    EXPECT_EQ(piece_start(near, 22), 21u);
+    EXPECT_EQ(piece_start(near, 20), 0u);
+  });
 }
 
 }  // namespace

@@ -1,0 +1,101 @@
+// The one place where a level of kernels is chosen: once, at start-up, the
+// best that the processor has.
+#include "kernels/kernels.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstring>
+#include <vector>
+
+#include "kernels/internal.h"
+
+namespace kernels {
+
+namespace {
+
+const Table* table_of(Level level) {
+  switch (level) {
+#if defined(__x86_64__) && defined(__GNUC__)
+    case Level::kSse2:
+      return &detail::kSse2Table;
+    case Level::kSsse3:
+      return &detail::kSsse3Table;
+    case Level::kAvx2:
+      return &detail::kAvx2Table;
+#endif
+#if defined(__aarch64__) && defined(__ARM_NEON) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    case Level::kNeon:
+      return &detail::kNeonTable;
+#endif
+    default:
+      return &detail::kPlainTable;
+  }
+}
+
+std::vector<Level> find_levels() {
+  std::vector<Level> found = {Level::kPlain};
+#if defined(__x86_64__) && defined(__GNUC__)
+  __builtin_cpu_init();
+  found.push_back(Level::kSse2);
+  if (__builtin_cpu_supports("ssse3")) found.push_back(Level::kSsse3);
+    // Not on Windows: there GCC does not keep the stack aligned to 32 bytes,
+    // and a spilled AVX register can fault.
+#if !defined(_WIN32)
+  if (__builtin_cpu_supports("avx2")) found.push_back(Level::kAvx2);
+#endif
+#endif
+#if defined(__aarch64__) && defined(__ARM_NEON) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  found.push_back(Level::kNeon);
+#endif
+  return found;
+}
+
+const std::vector<Level>& available() {
+  static const std::vector<Level> found = find_levels();
+  return found;
+}
+
+}  // namespace
+
+namespace detail {
+const Table* active = table_of(available().back());
+}  // namespace detail
+
+std::span<const Level> levels() { return available(); }
+
+bool use(Level level) {
+  if (std::find(available().begin(), available().end(), level) == available().end()) return false;
+  detail::active = table_of(level);
+  return true;
+}
+
+std::string_view name(Level level) {
+  switch (level) {
+    case Level::kPlain:
+      return "plain";
+    case Level::kSse2:
+      return "sse2";
+    case Level::kSsse3:
+      return "ssse3";
+    case Level::kAvx2:
+      return "avx2";
+    case Level::kNeon:
+      return "neon";
+  }
+  return "?";
+}
+
+PatternSet::PatternSet(std::span<const std::string_view> given) : count(given.size()) {
+  assert(count >= 1 && count <= patterns.size());
+  for (std::size_t k = 0; k < count; ++k) {
+    std::string_view pattern = given[k];
+    assert(!pattern.empty());
+    patterns[k] = pattern;
+    longest = std::max(longest, pattern.size());
+    std::size_t head = std::min(pattern.size(), heads[k].size());
+    std::memcpy(heads[k].data(), pattern.data(), head);
+    head_bits[k] = head == heads[k].size() ? 0xFFFFu : (1u << head) - 1;
+  }
+}
+
+}  // namespace kernels

@@ -1,0 +1,105 @@
+// The kernels: the few loops that look at every byte of the input. Each has
+// a plain form that works a word at a time on any processor and any byte
+// order, and vector forms for the processors that lgscan runs on. One table
+// of them, the best that the processor has, is chosen once at start-up; the
+// tests can choose another, so that every form is tried on whole inputs.
+#ifndef LGSCAN_KERNELS_KERNELS_H_
+#define LGSCAN_KERNELS_KERNELS_H_
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace kernels {
+
+enum class Level { kPlain, kSse2, kSsse3, kAvx2, kNeon };
+
+// Room that every buffer handed to a kernel must have after its end: a
+// kernel may load, though never use, bytes up to this far past the end.
+inline constexpr std::size_t kSlack = 64;
+
+// The bytes that reading DOS text drops or stops at, once the top bit of
+// every byte is cleared.
+inline constexpr unsigned char kNul = 0x00;
+inline constexpr unsigned char kCarriageReturn = 0x0D;
+inline constexpr unsigned char kEndOfText = 0x1A;  // Ctrl-Z
+
+struct Match {
+  std::size_t at;      // npos when nothing was found.
+  std::size_t length;  // The length of the pattern found there.
+};
+
+// One or two patterns, none of them empty, made ready once for the many
+// searches of a scan.
+struct PatternSet {
+  explicit PatternSet(std::span<const std::string_view> patterns);
+
+  std::array<std::string_view, 2> patterns{};
+  std::size_t count;
+  std::size_t longest = 0;
+  // Each pattern's first 16 bytes, and a bit for each of them that it has:
+  // a candidate is then checked with one compare.
+  alignas(16) std::array<std::array<char, 16>, 2> heads{};
+  std::array<unsigned, 2> head_bits{};
+};
+
+struct Table {
+  Level level;
+
+  // The position of the first byte of text[0, size) that is not clean text
+  // (top bit set, NUL, CR or Ctrl-Z), or `size`.
+  std::size_t (*find_unclean)(const char* text, std::size_t size);
+
+  // Cleans text[0, size) in place: clears every top bit, drops NUL and CR,
+  // and stops at a Ctrl-Z, setting `ended`. Returns how many bytes remain.
+  std::size_t (*clean_in_place)(char* text, std::size_t size, bool& ended);
+
+  // A bit for each line feed among the 64 bytes at `text`, the first byte in
+  // the lowest bit.
+  std::uint64_t (*line_feeds_of_64)(const char* text);
+
+  // The position of the first line feed in text[0, limit), or `limit`.
+  std::size_t (*find_line_feed)(const char* text, std::size_t limit);
+
+  // The position of the last line feed in text[0, size), or npos.
+  std::size_t (*find_last_line_feed)(const char* text, std::size_t size);
+
+  // The first position at or after `from` where one of the patterns begins
+  // in `text`; where two begin there, the first of them.
+  Match (*find_pattern)(const PatternSet& set, std::string_view text, std::size_t from);
+
+  // Whether a[0, size) and b[0, size) hold the same bytes; size is at most
+  // 255, and neither text needs slack.
+  bool (*same_short_text)(const char* a, const char* b, std::size_t size);
+};
+
+namespace detail {
+extern const Table* active;
+}  // namespace detail
+
+// The table in use.
+inline const Table& active() { return *detail::active; }
+
+// The levels that this processor has, plainest first; the last is the one
+// chosen at start-up.
+std::span<const Level> levels();
+
+// Makes `level` the one in use; false, and no change, when the processor
+// does not have it.
+bool use(Level level);
+
+std::string_view name(Level level);
+
+// Asks for the memory at `address` to be brought near, where the compiler
+// can ask; a hint only.
+inline void prefetch([[maybe_unused]] const void* address) {
+#if defined(__GNUC__)
+  __builtin_prefetch(address);
+#endif
+}
+
+}  // namespace kernels
+
+#endif  // LGSCAN_KERNELS_KERNELS_H_

@@ -1,0 +1,203 @@
+// The arm64 kernels, on NEON, which every arm64 processor has. NEON has no
+// instruction that gathers a bit from each byte, so a block of compare
+// results becomes a mask by narrowing (four bits per byte) or by adding up
+// weighted bytes (one bit per byte).
+#include "kernels/internal.h"
+
+#if defined(__aarch64__) && defined(__ARM_NEON) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+
+#include <arm_neon.h>
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+namespace kernels {
+
+namespace {
+
+constexpr std::size_t kNotFound = std::string_view::npos;
+constexpr std::size_t kHead = 16;
+
+uint8x16_t load16(const char* p) { return vld1q_u8(reinterpret_cast<const std::uint8_t*>(p)); }
+
+// Four bits for each byte of a compare result (0x00 or 0xFF), the first
+// byte in the lowest four.
+std::uint64_t nibbles(uint8x16_t bytes) {
+  return vget_lane_u64(vreinterpret_u64_u8(vshrn_n_u16(vreinterpretq_u16_u8(bytes), 4)), 0);
+}
+
+bool any(uint8x16_t bytes) { return vmaxvq_u8(bytes) != 0; }
+
+std::size_t find_unclean_neon(const char* text, std::size_t size) {
+  const uint8x16_t cr = vdupq_n_u8(kCarriageReturn);
+  const uint8x16_t eot = vdupq_n_u8(kEndOfText);
+  const uint8x16_t top = vdupq_n_u8(0x80);
+  auto marks = [&](std::size_t at) {
+    uint8x16_t block = load16(text + at);
+    return vorrq_u8(vorrq_u8(vceqzq_u8(block), vceqq_u8(block, cr)),
+                    vorrq_u8(vceqq_u8(block, eot), vcgeq_u8(block, top)));
+  };
+  std::size_t i = 0;
+  for (; i + 64 <= size; i += 64)
+    if (any(vorrq_u8(vorrq_u8(marks(i), marks(i + 16)), vorrq_u8(marks(i + 32), marks(i + 48))))) break;
+  for (; i + 16 <= size; i += 16)
+    if (std::uint64_t mask = nibbles(marks(i)); mask != 0) return i + std::countr_zero(mask) / 4;
+  return i + detail::find_unclean_plain(text + i, size - i);
+}
+
+// The bits of each byte's position in its half, for one_bit_per_byte.
+uint8x16_t bit_weights() {
+  static constexpr std::uint8_t kWeights[16] = {1, 2, 4, 8, 16, 32, 64, 128, 1, 2, 4, 8, 16, 32, 64, 128};
+  return vld1q_u8(kWeights);
+}
+
+// A bit for each byte of a compare result, the first byte in the lowest bit.
+unsigned one_bit_per_byte(uint8x16_t bytes) {
+  uint8x16_t weighted = vandq_u8(bytes, bit_weights());
+  return vaddv_u8(vget_low_u8(weighted)) | unsigned{vaddv_u8(vget_high_u8(weighted))} << 8;
+}
+
+// From the first unclean byte on, whole blocks of 16 are packed, each half
+// by one table lookup; as on x86, `out` never passes `in` and a store never
+// reaches past the block just loaded.
+std::size_t clean_in_place_neon(char* text, std::size_t size, bool& ended) {
+  const uint8x16_t low_bits = vdupq_n_u8(0x7F);
+  const uint8x16_t cr = vdupq_n_u8(kCarriageReturn);
+  const uint8x16_t eot = vdupq_n_u8(kEndOfText);
+  auto pack = [&](uint8x16_t bytes, unsigned mask, std::size_t out) {
+    uint8x16_t order = vld1q_u8(detail::kLeftPack.shuffle[mask].data());
+    vst1_u8(reinterpret_cast<std::uint8_t*>(text + out), vget_low_u8(vqtbl1q_u8(bytes, order)));
+    return out + detail::kLeftPack.count[mask];
+  };
+  std::size_t in = find_unclean_neon(text, size);
+  std::size_t out = in;
+  for (; in + 16 <= size; in += 16) {
+    uint8x16_t block = vandq_u8(load16(text + in), low_bits);
+    if (any(vceqq_u8(block, eot))) break;
+    unsigned dropped = one_bit_per_byte(vorrq_u8(vceqzq_u8(block), vceqq_u8(block, cr)));
+    if (dropped == 0) {
+      vst1q_u8(reinterpret_cast<std::uint8_t*>(text + out), block);
+      out += 16;
+      continue;
+    }
+    const unsigned kept = ~dropped;
+    out = pack(block, kept & 0xFF, out);
+    out = pack(vextq_u8(block, block, 8), (kept >> 8) & 0xFF, out);
+  }
+  return detail::clean_bytewise(text, in, size, out, ended);
+}
+
+std::uint64_t line_feeds_of_64_neon(const char* text) {
+  const uint8x16_t newline = vdupq_n_u8('\n');
+  const uint8x16_t weights = bit_weights();
+  auto weighted = [&](std::size_t at) { return vandq_u8(vceqq_u8(load16(text + at), newline), weights); };
+  // Pairwise sums of the weighted bytes, three times over, leave each group
+  // of eight bytes as the byte of its bits, in order.
+  uint8x16_t sums = vpaddq_u8(vpaddq_u8(weighted(0), weighted(16)), vpaddq_u8(weighted(32), weighted(48)));
+  sums = vpaddq_u8(sums, sums);
+  return vgetq_lane_u64(vreinterpretq_u64_u8(sums), 0);
+}
+
+std::size_t find_line_feed_neon(const char* text, std::size_t limit) {
+  for (std::size_t i = 0; i < limit; i += 64)
+    if (std::uint64_t mask = line_feeds_of_64_neon(text + i); mask != 0)
+      return std::min(limit, i + static_cast<std::size_t>(std::countr_zero(mask)));
+  return limit;
+}
+
+std::size_t find_last_line_feed_neon(const char* text, std::size_t size) {
+  const uint8x16_t newline = vdupq_n_u8('\n');
+  std::size_t i = size;
+  for (; i >= 16; i -= 16)
+    if (std::uint64_t mask = nibbles(vceqq_u8(load16(text + i - 16), newline)); mask != 0)
+      return i - 16 + (63 - static_cast<std::size_t>(std::countl_zero(mask))) / 4;
+  while (i > 0)
+    if (text[--i] == '\n') return i;
+  return kNotFound;
+}
+
+bool same_short_text_neon(const char* a, const char* b, std::size_t size) {
+  if (size < 16 || size > 64) return detail::kPlainTable.same_short_text(a, b, size);
+  const std::size_t last = size - 16;
+  auto same_at = [&](std::size_t at) { return vceqq_u8(load16(a + at), load16(b + at)); };
+  uint8x16_t same = vandq_u8(vandq_u8(same_at(0), same_at(std::min<std::size_t>(16, last))),
+                             vandq_u8(same_at(std::min<std::size_t>(32, last)), same_at(last)));
+  return vminvq_u8(same) == 0xFF;
+}
+
+// As on x86: a candidate holds a pattern's first byte and, where that
+// pattern would end, its last byte; its first 16 bytes are then compared at
+// once, under a mask of the bytes that the pattern has.
+template <std::size_t Count>
+Match search_neon(const PatternSet& set, std::string_view text, std::size_t& from) {
+  uint8x16_t firsts[Count], lasts[Count], heads[Count], cares[Count];
+  std::size_t ends[Count];
+  static constexpr std::uint8_t kIndex[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+  for (std::size_t k = 0; k < Count; ++k) {
+    firsts[k] = vdupq_n_u8(static_cast<std::uint8_t>(set.patterns[k].front()));
+    lasts[k] = vdupq_n_u8(static_cast<std::uint8_t>(set.patterns[k].back()));
+    ends[k] = set.patterns[k].size() - 1;
+    heads[k] = load16(set.heads[k].data());
+    cares[k] =
+        vcltq_u8(vld1q_u8(kIndex), vdupq_n_u8(static_cast<std::uint8_t>(std::bit_width(set.head_bits[k]))));
+  }
+  auto match_at = [&](std::size_t at) -> Match {
+    for (std::size_t k = 0; k < Count; ++k) {
+      std::string_view pattern = set.patterns[k];
+      if (!any(vandq_u8(veorq_u8(load16(text.data() + at), heads[k]), cares[k])) &&
+          (pattern.size() <= kHead ||
+           same_short_text_neon(text.data() + at + kHead, pattern.data() + kHead, pattern.size() - kHead)))
+        return {at, pattern.size()};
+    }
+    return {kNotFound, 0};
+  };
+  const std::size_t reach = std::max(set.longest, kHead) - 1;
+  std::size_t pos = from;
+  for (; pos + reach + 16 <= text.size(); pos += 16) {
+    const char* at = text.data() + pos;
+    uint8x16_t hits = vdupq_n_u8(0);
+    for (std::size_t k = 0; k < Count; ++k)
+      hits =
+          vorrq_u8(hits, vandq_u8(vceqq_u8(load16(at), firsts[k]), vceqq_u8(load16(at + ends[k]), lasts[k])));
+    // One bit of each byte's four, so that clearing the lowest bit moves on
+    // to the next candidate.
+    std::uint64_t mask = nibbles(hits) & 0x8888888888888888ull;
+    for (; mask != 0; mask &= mask - 1) {
+      if (Match match = match_at(pos + static_cast<std::size_t>(std::countr_zero(mask)) / 4);
+          match.at != kNotFound) {
+        from = pos;
+        return match;
+      }
+    }
+  }
+  from = pos;
+  return {kNotFound, 0};
+}
+
+Match find_pattern_neon(const PatternSet& set, std::string_view text, std::size_t from) {
+  Match match = set.count == 1 ? search_neon<1>(set, text, from) : search_neon<2>(set, text, from);
+  if (match.at != kNotFound) return match;
+  return detail::find_pattern_tail(set, text, from);
+}
+
+}  // namespace
+
+namespace detail {
+
+const Table kNeonTable = {
+    .level = Level::kNeon,
+    .find_unclean = find_unclean_neon,
+    .clean_in_place = clean_in_place_neon,
+    .line_feeds_of_64 = line_feeds_of_64_neon,
+    .find_line_feed = find_line_feed_neon,
+    .find_last_line_feed = find_last_line_feed_neon,
+    .find_pattern = find_pattern_neon,
+    .same_short_text = same_short_text_neon,
+};
+
+}  // namespace detail
+
+}  // namespace kernels
+
+#endif

@@ -1,0 +1,176 @@
+// The plain kernels: a word at a time, on any processor and byte order.
+// They are the reference that the vector kernels are tested against, and
+// what runs where there is no vector level (32-bit ARM, s390x).
+#include <algorithm>
+#include <cstring>
+
+#include "kernels/internal.h"
+#include "kernels/words.h"
+
+namespace kernels {
+
+namespace {
+
+constexpr std::size_t kWord = sizeof(Word);
+constexpr Word kTopBits = repeat(0x80);
+constexpr Word kLowBits = repeat(0x7F);
+
+// 0x80 in each byte of `w` that is not clean text, exactly.
+constexpr Word unclean_bytes(Word w) {
+  return (w & kTopBits) | zero_bytes(w) | zero_bytes(w ^ repeat(kCarriageReturn)) |
+         zero_bytes(w ^ repeat(kEndOfText));
+}
+
+// Nonzero when some byte of `w` is not clean text: cheaper than
+// unclean_bytes, for the loop over clean text.
+constexpr Word any_unclean(Word w) {
+  auto zero_or_borrow = [](Word x) { return (x - repeat(0x01)) & ~x; };
+  return (w | zero_or_borrow(w) | zero_or_borrow(w ^ repeat(kCarriageReturn)) |
+          zero_or_borrow(w ^ repeat(kEndOfText))) &
+         kTopBits;
+}
+
+constexpr Word line_feed_bytes(Word w) { return zero_bytes(w ^ repeat('\n')); }
+
+std::size_t clean_in_place_plain(char* text, std::size_t size, bool& ended) {
+  std::size_t out = detail::find_unclean_plain(text, size);
+  std::size_t in = out;
+  // A word with nothing to drop moves down whole, its top bits cleared;
+  // any other goes a byte at a time. A store never reaches past the word
+  // just loaded, so the text is cleaned in place.
+  for (; in + kWord <= size; in += kWord) {
+    const Word w = load_le(text + in) & kLowBits;
+    if (zero_bytes(w ^ repeat(kEndOfText)) != 0) break;
+    if ((zero_bytes(w) | zero_bytes(w ^ repeat(kCarriageReturn))) == 0) {
+      store_le(text + out, w);
+      out += kWord;
+    } else {
+      out = detail::clean_bytewise(text, in, in + kWord, out, ended);
+    }
+  }
+  return detail::clean_bytewise(text, in, size, out, ended);
+}
+
+std::uint64_t line_feeds_of_64_plain(const char* text) {
+  std::uint64_t mask = 0;
+  for (std::size_t k = 0; k < 64; k += kWord)
+    mask |= std::uint64_t{gather_marks(line_feed_bytes(load_le(text + k)))} << k;
+  return mask;
+}
+
+std::size_t find_line_feed_plain(const char* text, std::size_t limit) {
+  for (std::size_t i = 0; i < limit; i += kWord)
+    if (Word marks = line_feed_bytes(load_le(text + i)); marks != 0)
+      return std::min(limit, i + first_marked(marks));
+  return limit;
+}
+
+std::size_t find_last_line_feed_plain(const char* text, std::size_t size) {
+  std::size_t i = size;
+  for (; i >= kWord; i -= kWord)
+    if (Word marks = line_feed_bytes(load_le(text + i - kWord)); marks != 0)
+      return i - kWord + last_marked(marks);
+  while (i > 0)
+    if (text[--i] == '\n') return i;
+  return std::string_view::npos;
+}
+
+// A candidate holds a pattern's first byte and, where that pattern would
+// end, its last byte: rare outside real matches, for patterns that hold a
+// callsign and a '>'. Each candidate is then compared whole.
+Match find_pattern_plain(const PatternSet& set, std::string_view text, std::size_t from) {
+  Word firsts[2], lasts[2];
+  std::size_t ends[2];
+  for (std::size_t k = 0; k < set.count; ++k) {
+    firsts[k] = repeat(static_cast<unsigned char>(set.patterns[k].front()));
+    lasts[k] = repeat(static_cast<unsigned char>(set.patterns[k].back()));
+    ends[k] = set.patterns[k].size() - 1;
+  }
+  std::size_t pos = from;
+  // Every candidate of a block leaves room for the longest pattern.
+  for (; pos + set.longest - 1 + kWord <= text.size(); pos += kWord) {
+    Word candidates = 0;
+    for (std::size_t k = 0; k < set.count; ++k)
+      candidates |= zero_bytes(load_le(text.data() + pos) ^ firsts[k]) &
+                    zero_bytes(load_le(text.data() + pos + ends[k]) ^ lasts[k]);
+    for (; candidates != 0; candidates &= candidates - 1) {
+      const std::size_t at = pos + first_marked(candidates);
+      for (std::size_t k = 0; k < set.count; ++k) {
+        std::string_view pattern = set.patterns[k];
+        if (std::memcmp(text.data() + at, pattern.data(), pattern.size()) == 0) return {at, pattern.size()};
+      }
+    }
+  }
+  return detail::find_pattern_tail(set, text, pos);
+}
+
+// Up to 32 bytes, a fixed set of overlapping words whatever the length, so
+// that the branches depend on the size class only. All loads stay inside
+// both texts.
+bool same_short_text_plain(const char* a, const char* b, std::size_t size) {
+  if (size >= 16) {
+    std::size_t i = 0;
+    for (; i + 32 < size; i += 16)
+      if ((load64(a + i) ^ load64(b + i)) | (load64(a + i + 8) ^ load64(b + i + 8))) return false;
+    const std::size_t last = size - 16;
+    return ((load64(a + i) ^ load64(b + i)) | (load64(a + i + 8) ^ load64(b + i + 8)) |
+            (load64(a + last) ^ load64(b + last)) | (load64(a + last + 8) ^ load64(b + last + 8))) == 0;
+  }
+  if (size >= 8) return ((load64(a) ^ load64(b)) | (load64(a + size - 8) ^ load64(b + size - 8))) == 0;
+  if (size >= 4) return ((load32(a) ^ load32(b)) | (load32(a + size - 4) ^ load32(b + size - 4))) == 0;
+  return size == 0 || (a[0] == b[0] && a[size / 2] == b[size / 2] && a[size - 1] == b[size - 1]);
+}
+
+}  // namespace
+
+namespace detail {
+
+std::size_t find_unclean_plain(const char* text, std::size_t size) {
+  std::size_t i = 0;
+  // Clean text is the common case: four words to a branch.
+  for (; i + 4 * kWord <= size; i += 4 * kWord) {
+    Word any = any_unclean(load_le(text + i)) | any_unclean(load_le(text + i + kWord)) |
+               any_unclean(load_le(text + i + 2 * kWord)) | any_unclean(load_le(text + i + 3 * kWord));
+    if (any != 0) break;
+  }
+  for (; i + kWord <= size; i += kWord)
+    if (Word marks = unclean_bytes(load_le(text + i)); marks != 0) return i + first_marked(marks);
+  for (; i < size; ++i)
+    if (is_unclean(static_cast<unsigned char>(text[i]))) return i;
+  return size;
+}
+
+std::size_t clean_bytewise(char* text, std::size_t in, std::size_t size, std::size_t out, bool& ended) {
+  for (; in < size; ++in) {
+    const unsigned char byte = static_cast<unsigned char>(text[in]) & 0x7F;
+    if (byte == kEndOfText) {
+      ended = true;
+      break;
+    }
+    if (byte != kNul && byte != kCarriageReturn) text[out++] = static_cast<char>(byte);
+  }
+  return out;
+}
+
+Match find_pattern_tail(const PatternSet& set, std::string_view text, std::size_t from) {
+  Match first{std::string_view::npos, 0};
+  for (std::size_t k = 0; k < set.count; ++k)
+    if (std::size_t at = text.find(set.patterns[k], from); at < first.at)
+      first = {at, set.patterns[k].size()};
+  return first;
+}
+
+const Table kPlainTable = {
+    .level = Level::kPlain,
+    .find_unclean = find_unclean_plain,
+    .clean_in_place = clean_in_place_plain,
+    .line_feeds_of_64 = line_feeds_of_64_plain,
+    .find_line_feed = find_line_feed_plain,
+    .find_last_line_feed = find_last_line_feed_plain,
+    .find_pattern = find_pattern_plain,
+    .same_short_text = same_short_text_plain,
+};
+
+}  // namespace detail
+
+}  // namespace kernels

@@ -1,0 +1,356 @@
+// The x86-64 kernels: SSE2, which every x86-64 processor has, and SSSE3 and
+// AVX2, compiled for those instruction sets function by function and used
+// only where the processor has them.
+#include "kernels/internal.h"
+
+#if defined(__x86_64__) && defined(__GNUC__)
+
+#include <immintrin.h>
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
+
+namespace kernels {
+
+namespace {
+
+constexpr std::size_t kNotFound = std::string_view::npos;
+// A candidate's first bytes are checked in one compare of this many.
+constexpr std::size_t kHead = 16;
+
+__m128i load16(const char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+unsigned mask16(__m128i bytes) { return static_cast<unsigned>(_mm_movemask_epi8(bytes)); }
+
+// ---------------------------------------------------------------- SSE2 --
+
+std::size_t find_unclean_sse2(const char* text, std::size_t size) {
+  const __m128i cr = _mm_set1_epi8(static_cast<char>(kCarriageReturn));
+  const __m128i eot = _mm_set1_epi8(static_cast<char>(kEndOfText));
+  const __m128i zero = _mm_setzero_si128();
+  // Marks the unclean bytes of 16 with their top bit, which movemask gathers.
+  auto marks = [&](std::size_t at) {
+    __m128i block = load16(text + at);
+    __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, zero), _mm_cmpeq_epi8(block, cr)),
+                                _mm_cmpeq_epi8(block, eot));
+    return _mm_or_si128(hits, block);
+  };
+  std::size_t i = 0;
+  // Clean text is the common case: test 64 bytes with one branch.
+  for (; i + 64 <= size; i += 64) {
+    __m128i any =
+        _mm_or_si128(_mm_or_si128(marks(i), marks(i + 16)), _mm_or_si128(marks(i + 32), marks(i + 48)));
+    if (mask16(any) != 0) break;
+  }
+  for (; i + 16 <= size; i += 16)
+    if (unsigned mask = mask16(marks(i)); mask != 0)
+      return i + static_cast<std::size_t>(std::countr_zero(mask));
+  return i + detail::find_unclean_plain(text + i, size - i);
+}
+
+// Clean runs between unclean bytes move down whole.
+std::size_t clean_in_place_sse2(char* text, std::size_t size, bool& ended) {
+  std::size_t out = find_unclean_sse2(text, size);
+  std::size_t in = out;
+  while (in < size) {
+    const unsigned char byte = static_cast<unsigned char>(text[in++]) & 0x7F;
+    if (byte == kEndOfText) {
+      ended = true;
+      break;
+    }
+    if (byte != kNul && byte != kCarriageReturn) text[out++] = static_cast<char>(byte);
+    const std::size_t run = find_unclean_sse2(text + in, size - in);
+    std::memmove(text + out, text + in, run);
+    out += run;
+    in += run;
+  }
+  return out;
+}
+
+std::uint64_t line_feeds_of_64_sse2(const char* text) {
+  const __m128i newline = _mm_set1_epi8('\n');
+  auto mask_of = [&](std::size_t at) {
+    return std::uint64_t{mask16(_mm_cmpeq_epi8(load16(text + at), newline))};
+  };
+  return mask_of(0) | mask_of(16) << 16 | mask_of(32) << 32 | mask_of(48) << 48;
+}
+
+// 64 bytes to a round: most lines end in the first, so the loop's branch
+// rarely fails to guess.
+std::size_t find_line_feed_sse2(const char* text, std::size_t limit) {
+  for (std::size_t i = 0; i < limit; i += 64)
+    if (std::uint64_t mask = line_feeds_of_64_sse2(text + i); mask != 0)
+      return std::min(limit, i + static_cast<std::size_t>(std::countr_zero(mask)));
+  return limit;
+}
+
+// The line feed looked for is most often among the 16 bytes just before.
+std::size_t find_last_line_feed_sse2(const char* text, std::size_t size) {
+  const __m128i newline = _mm_set1_epi8('\n');
+  std::size_t i = size;
+  for (; i >= 16; i -= 16)
+    if (unsigned mask = mask16(_mm_cmpeq_epi8(load16(text + i - 16), newline)); mask != 0)
+      return i - 16 + static_cast<std::size_t>(std::bit_width(mask)) - 1;
+  while (i > 0)
+    if (text[--i] == '\n') return i;
+  return kNotFound;
+}
+
+// Body lines run from 16 to 64 bytes, their lengths all over that range:
+// four 16-byte compares whose starts are clamped to the last 16 bytes settle
+// any of them with no branch on where the size falls.
+bool same_short_text_sse2(const char* a, const char* b, std::size_t size) {
+  if (size < 16 || size > 64) return detail::kPlainTable.same_short_text(a, b, size);
+  const std::size_t last = size - 16;
+  auto same_at = [&](std::size_t at) { return _mm_cmpeq_epi8(load16(a + at), load16(b + at)); };
+  __m128i same = _mm_and_si128(_mm_and_si128(same_at(0), same_at(std::min<std::size_t>(16, last))),
+                               _mm_and_si128(same_at(std::min<std::size_t>(32, last)), same_at(last)));
+  return mask16(same) == 0xFFFF;
+}
+
+// The first pattern that begins at text[at], where 16 bytes and the longest
+// pattern fit; and the same for the candidates of `mask` (bit i stands for
+// position `pos` + i).
+template <std::size_t Count>
+Match match_at(const PatternSet& set, const char* text, std::size_t at) {
+  for (std::size_t k = 0; k < Count; ++k) {
+    std::string_view pattern = set.patterns[k];
+    __m128i head = _mm_load_si128(reinterpret_cast<const __m128i*>(set.heads[k].data()));
+    unsigned same = mask16(_mm_cmpeq_epi8(load16(text + at), head));
+    if ((same & set.head_bits[k]) == set.head_bits[k] &&
+        (pattern.size() <= kHead ||
+         same_short_text_sse2(text + at + kHead, pattern.data() + kHead, pattern.size() - kHead)))
+      return {at, pattern.size()};
+  }
+  return {kNotFound, 0};
+}
+
+template <std::size_t Count>
+Match first_in_mask(const PatternSet& set, const char* text, std::size_t pos, std::uint64_t mask) {
+  for (; mask != 0; mask &= mask - 1) {
+    Match match = match_at<Count>(set, text, pos + static_cast<std::size_t>(std::countr_zero(mask)));
+    if (match.at != kNotFound) return match;
+  }
+  return {kNotFound, 0};
+}
+
+// The block searches test a block of positions at once: a candidate holds a
+// pattern's first byte and, where that pattern would end, its last byte.
+// Patterns hold a callsign and a '>', so the two together are rare outside
+// real matches, and each candidate is then checked whole. They advance
+// `from` past the blocks they have tested, and test only blocks after which
+// 16 bytes and the longest pattern fit in `text`, for the check of a
+// candidate. `Count` is the number of patterns, known when compiled, so that
+// the block loop holds nothing but loads, compares and one branch.
+template <std::size_t Count>
+Match search_sse2(const PatternSet& set, std::string_view text, std::size_t& from) {
+  __m128i firsts[Count], lasts[Count];
+  std::size_t ends[Count];
+  for (std::size_t k = 0; k < Count; ++k) {
+    firsts[k] = _mm_set1_epi8(set.patterns[k].front());
+    lasts[k] = _mm_set1_epi8(set.patterns[k].back());
+    ends[k] = set.patterns[k].size() - 1;
+  }
+  const std::size_t reach = std::max(set.longest, kHead) - 1;
+  std::size_t pos = from;
+  for (; pos + reach + 16 <= text.size(); pos += 16) {
+    const char* at = text.data() + pos;
+    __m128i hits = _mm_setzero_si128();
+    for (std::size_t k = 0; k < Count; ++k)
+      hits = _mm_or_si128(hits, _mm_and_si128(_mm_cmpeq_epi8(load16(at), firsts[k]),
+                                              _mm_cmpeq_epi8(load16(at + ends[k]), lasts[k])));
+    unsigned mask = mask16(hits);
+    if (mask == 0) continue;
+    if (Match match = first_in_mask<Count>(set, text.data(), pos, mask); match.at != kNotFound) {
+      from = pos;
+      return match;
+    }
+  }
+  from = pos;
+  return {kNotFound, 0};
+}
+
+Match find_pattern_sse2(const PatternSet& set, std::string_view text, std::size_t from) {
+  Match match = set.count == 1 ? search_sse2<1>(set, text, from) : search_sse2<2>(set, text, from);
+  if (match.at != kNotFound) return match;
+  return detail::find_pattern_tail(set, text, from);
+}
+
+// --------------------------------------------------------------- SSSE3 --
+
+// A CR LF log has an unclean byte in every line: from the first unclean
+// byte on, whole blocks of 16 are packed, each half by one shuffle. It stops
+// before a block that holds the end of the text or when fewer than 16 bytes
+// are left. `out` never passes `in`, and a store never reaches past the
+// block just loaded, so the text is cleaned in place.
+__attribute__((target("ssse3"))) std::size_t clean_from(char* text, std::size_t size, std::size_t in,
+                                                        bool& ended) {
+  const __m128i low_bits = _mm_set1_epi8(0x7F);
+  const __m128i nul = _mm_setzero_si128();
+  const __m128i cr = _mm_set1_epi8(static_cast<char>(kCarriageReturn));
+  const __m128i eot = _mm_set1_epi8(static_cast<char>(kEndOfText));
+  auto pack = [&](__m128i bytes, unsigned mask, std::size_t out) __attribute__((target("ssse3"))) {
+    __m128i order = _mm_loadu_si128(reinterpret_cast<const __m128i*>(detail::kLeftPack.shuffle[mask].data()));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(text + out), _mm_shuffle_epi8(bytes, order));
+    return out + detail::kLeftPack.count[mask];
+  };
+  std::size_t out = in;
+  for (; in + 16 <= size; in += 16) {
+    __m128i block = _mm_and_si128(load16(text + in), low_bits);
+    if (mask16(_mm_cmpeq_epi8(block, eot)) != 0) break;
+    unsigned kept = ~mask16(_mm_or_si128(_mm_cmpeq_epi8(block, nul), _mm_cmpeq_epi8(block, cr)));
+    if ((kept & 0xFFFF) == 0xFFFF) {  // Nothing dropped: the block moves down whole.
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(text + out), block);
+      out += 16;
+      continue;
+    }
+    out = pack(block, kept & 0xFF, out);
+    out = pack(_mm_srli_si128(block, 8), (kept >> 8) & 0xFF, out);
+  }
+  return detail::clean_bytewise(text, in, size, out, ended);
+}
+
+std::size_t clean_in_place_ssse3(char* text, std::size_t size, bool& ended) {
+  return clean_from(text, size, find_unclean_sse2(text, size), ended);
+}
+
+// ---------------------------------------------------------------- AVX2 --
+
+#define LGSCAN_AVX2 __attribute__((target("avx2")))
+
+// Below 0x80 a byte is unclean when it equals the entry for its low four
+// bits (the others hold 0xFF, which no such byte equals). From 0x80 up the
+// shuffle gives 0, which matches nothing there, and the byte is marked by
+// its own top bit.
+LGSCAN_AVX2 std::size_t find_unclean_avx2(const char* text, std::size_t size) {
+  const __m256i unclean_by_low_bits =
+      _mm256_setr_epi8(kNul, -1, -1, -1, -1, -1, -1, -1, -1, -1, kEndOfText, -1, -1, kCarriageReturn, -1, -1,
+                       kNul, -1, -1, -1, -1, -1, -1, -1, -1, -1, kEndOfText, -1, -1, kCarriageReturn, -1, -1);
+  auto marks = [&](std::size_t at) LGSCAN_AVX2 {
+    __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + at));
+    __m256i hits = _mm256_cmpeq_epi8(_mm256_shuffle_epi8(unclean_by_low_bits, block), block);
+    return _mm256_or_si256(hits, block);
+  };
+  std::size_t i = 0;
+  for (; i + 128 <= size; i += 128) {
+    __m256i any = _mm256_or_si256(_mm256_or_si256(marks(i), marks(i + 32)),
+                                  _mm256_or_si256(marks(i + 64), marks(i + 96)));
+    if (_mm256_movemask_epi8(any) != 0) break;
+  }
+  for (; i + 32 <= size; i += 32) {
+    unsigned mask = static_cast<unsigned>(_mm256_movemask_epi8(marks(i)));
+    if (mask != 0) return i + static_cast<std::size_t>(std::countr_zero(mask));
+  }
+  return i + find_unclean_sse2(text + i, size - i);
+}
+
+LGSCAN_AVX2 std::size_t clean_in_place_avx2(char* text, std::size_t size, bool& ended) {
+  return clean_from(text, size, find_unclean_avx2(text, size), ended);
+}
+
+LGSCAN_AVX2 std::uint64_t line_feeds_of_64_avx2(const char* text) {
+  const __m256i newline = _mm256_set1_epi8('\n');
+  auto mask_of = [&](std::size_t at) LGSCAN_AVX2 {
+    __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + at));
+    return std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(block, newline)))};
+  };
+  return mask_of(0) | mask_of(32) << 32;
+}
+
+LGSCAN_AVX2 std::size_t find_line_feed_avx2(const char* text, std::size_t limit) {
+  for (std::size_t i = 0; i < limit; i += 64)
+    if (std::uint64_t mask = line_feeds_of_64_avx2(text + i); mask != 0)
+      return std::min(limit, i + static_cast<std::size_t>(std::countr_zero(mask)));
+  return limit;
+}
+
+template <std::size_t Count>
+LGSCAN_AVX2 Match search_avx2(const PatternSet& set, std::string_view text, std::size_t& from) {
+  __m256i firsts[Count], lasts[Count];
+  std::size_t ends[Count];
+  for (std::size_t k = 0; k < Count; ++k) {
+    firsts[k] = _mm256_set1_epi8(set.patterns[k].front());
+    lasts[k] = _mm256_set1_epi8(set.patterns[k].back());
+    ends[k] = set.patterns[k].size() - 1;
+  }
+  auto hits_at = [&](const char* at) LGSCAN_AVX2 __attribute__((always_inline)) {
+    __m256i hits = _mm256_setzero_si256();
+    for (std::size_t k = 0; k < Count; ++k) {
+      __m256i heads = _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)), firsts[k]);
+      __m256i tails =
+          _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + ends[k])), lasts[k]);
+      hits = _mm256_or_si256(hits, _mm256_and_si256(heads, tails));
+    }
+    return hits;
+  };
+  const std::size_t reach = std::max(set.longest, kHead) - 1;
+  std::size_t pos = from;
+  // Two blocks to a branch: candidates are rare, the loop is the cost.
+  for (; pos + reach + 64 <= text.size(); pos += 64) {
+    const char* at = text.data() + pos;
+    __m256i low = hits_at(at);
+    __m256i high = hits_at(at + 32);
+    if (_mm256_testz_si256(_mm256_or_si256(low, high), _mm256_or_si256(low, high))) continue;
+    std::uint64_t mask = static_cast<std::uint32_t>(_mm256_movemask_epi8(low)) |
+                         std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(high))} << 32;
+    if (Match match = first_in_mask<Count>(set, text.data(), pos, mask); match.at != kNotFound) {
+      from = pos;
+      return match;
+    }
+  }
+  from = pos;
+  return {kNotFound, 0};
+}
+
+LGSCAN_AVX2 Match find_pattern_avx2(const PatternSet& set, std::string_view text, std::size_t from) {
+  Match match = set.count == 1 ? search_avx2<1>(set, text, from) : search_avx2<2>(set, text, from);
+  if (match.at != kNotFound) return match;
+  // What is left is shorter than two AVX2 blocks.
+  return find_pattern_sse2(set, text, from);
+}
+
+#undef LGSCAN_AVX2
+
+}  // namespace
+
+namespace detail {
+
+const Table kSse2Table = {
+    .level = Level::kSse2,
+    .find_unclean = find_unclean_sse2,
+    .clean_in_place = clean_in_place_sse2,
+    .line_feeds_of_64 = line_feeds_of_64_sse2,
+    .find_line_feed = find_line_feed_sse2,
+    .find_last_line_feed = find_last_line_feed_sse2,
+    .find_pattern = find_pattern_sse2,
+    .same_short_text = same_short_text_sse2,
+};
+
+const Table kSsse3Table = {
+    .level = Level::kSsse3,
+    .find_unclean = find_unclean_sse2,
+    .clean_in_place = clean_in_place_ssse3,
+    .line_feeds_of_64 = line_feeds_of_64_sse2,
+    .find_line_feed = find_line_feed_sse2,
+    .find_last_line_feed = find_last_line_feed_sse2,
+    .find_pattern = find_pattern_sse2,
+    .same_short_text = same_short_text_sse2,
+};
+
+const Table kAvx2Table = {
+    .level = Level::kAvx2,
+    .find_unclean = find_unclean_avx2,
+    .clean_in_place = clean_in_place_avx2,
+    .line_feeds_of_64 = line_feeds_of_64_avx2,
+    .find_line_feed = find_line_feed_avx2,
+    .find_last_line_feed = find_last_line_feed_sse2,
+    .find_pattern = find_pattern_avx2,
+    .same_short_text = same_short_text_sse2,
+};
+
+}  // namespace detail
+
+}  // namespace kernels
+
+#endif
