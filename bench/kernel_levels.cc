@@ -1,0 +1,150 @@
+// The throughput of each kernel at each level that this processor has,
+// forced one after another, on 64 MiB logs held in memory (more than the
+// caches hold, so that the text comes from memory as it does in a run).
+//
+//   kernel_levels
+//
+// prints a table of GB/s, a row per kernel and a column per level.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kernels/kernels.h"
+#include "log_generator.h"
+
+namespace {
+
+std::string make_log(bool crlf) {
+  std::string log;
+  bench::generate_log({.seed = 1, .mib = 64, .distinct = 0, .crlf = crlf},
+                      [&](std::string_view text) { log += text; });
+  log.append(kernels::kSlack, '\0');
+  return log;
+}
+
+// The best of a few rounds of `work`, each repeated for at least 0.2 s, in
+// GB/s of `bytes` per call. `prepare` runs before each call, untimed.
+double gigabytes_per_second(
+    std::size_t bytes, const std::function<void()>& work, const std::function<void()>& prepare = [] {}) {
+  using Clock = std::chrono::steady_clock;
+  double best = 0;
+  for (int round = 0; round < 3; ++round) {
+    Clock::duration spent{};
+    std::size_t calls = 0;
+    while (spent < std::chrono::milliseconds(200)) {
+      prepare();
+      Clock::time_point start = Clock::now();
+      work();
+      spent += Clock::now() - start;
+      ++calls;
+    }
+    best = std::max(best,
+                    static_cast<double>(bytes * calls) / std::chrono::duration<double>(spent).count() / 1e9);
+  }
+  return best;
+}
+
+volatile std::size_t sink;  // Keeps the compiler from dropping the work.
+
+}  // namespace
+
+int main() {
+  const std::string log = make_log(false);
+  const std::string crlf = make_log(true);
+  const std::size_t size = log.size() - kernels::kSlack;
+  const std::size_t crlf_size = crlf.size() - kernels::kSlack;
+  std::string scratch(crlf.size(), '\0');
+  // Where each line begins and how long it is, for the kernels that work a
+  // line at a time.
+  std::vector<std::pair<std::size_t, std::size_t>> lines;
+  for (std::size_t start = 0, end; (end = log.find('\n', start)) < size; start = end + 1)
+    lines.emplace_back(start, end + 1 - start);
+  const std::string copy = log;
+  const std::string_view patterns[] = {">ZZZZZZ"};  // In no header: the search runs through.
+  const kernels::PatternSet set(patterns);
+
+  struct Row {
+    const char* name;
+    std::function<double()> measure;
+  };
+  const std::vector<Row> rows = {
+      {"clean-byte search",
+       [&] {
+         return gigabytes_per_second(size, [&] { sink = kernels::active().find_unclean(log.data(), size); });
+       }},
+      {"CR/NUL packing, CR LF log",
+       [&] {
+         return gigabytes_per_second(
+             crlf_size,
+             [&] {
+               bool ended = false;
+               sink = kernels::active().clean_in_place(scratch.data(), crlf_size, ended);
+             },
+             [&] { std::memcpy(scratch.data(), crlf.data(), crlf.size()); });
+       }},
+      {"line-feed search, by line",
+       [&] {
+         return gigabytes_per_second(size, [&] {
+           std::size_t total = 0;
+           for (auto [start, length] : lines)
+             total += kernels::active().find_line_feed(log.data() + start, 255);
+           sink = total;
+         });
+       }},
+      {"line-feed masks",
+       [&] {
+         return gigabytes_per_second(size, [&] {
+           std::uint64_t total = 0;
+           for (std::size_t at = 0; at + 64 <= size; at += 64)
+             total += kernels::active().line_feeds_of_64(log.data() + at);
+           sink = static_cast<std::size_t>(total);
+         });
+       }},
+      {"line-start search, by line",
+       [&] {
+         return gigabytes_per_second(size, [&] {
+           std::size_t total = 0;
+           for (auto [start, length] : lines)
+             total += kernels::active().find_last_line_feed(log.data(), start + length - 1);
+           sink = total;
+         });
+       }},
+      {"pattern search",
+       [&] {
+         return gigabytes_per_second(size, [&] {
+           sink = kernels::active().find_pattern(set, {log.data(), size}, 0).at;
+         });
+       }},
+      {"short-text compare, by line",
+       [&] {
+         return gigabytes_per_second(size, [&] {
+           std::size_t same = 0;
+           for (auto [start, length] : lines)
+             same += kernels::active().same_short_text(log.data() + start, copy.data() + start, length);
+           sink = same;
+         });
+       }},
+  };
+
+  std::printf("%-28s", "kernel, GB/s");
+  for (kernels::Level level : kernels::levels())
+    std::printf(" %8.*s", static_cast<int>(kernels::name(level).size()), kernels::name(level).data());
+  std::printf("\n");
+  const kernels::Level chosen = kernels::active().level;
+  for (const Row& row : rows) {
+    std::printf("%-28s", row.name);
+    for (kernels::Level level : kernels::levels()) {
+      kernels::use(level);
+      std::printf(" %8.2f", row.measure());
+      std::fflush(stdout);
+    }
+    std::printf("\n");
+  }
+  kernels::use(chosen);
+  return 0;
+}
