@@ -1,6 +1,8 @@
 // Writes a deterministic station log for the benchmarks.
 //
-//   genlog [--seed N] [--mib N] [--distinct F] [--crlf]
+//   genlog [--seed N] [--mib N] [--body-lines N] [--distinct F] [--crlf] [--nul]
+//          [--latin1] [--short-lines] [--headers-only] [--to-k1abc F]
+//          [--from-k1abc F] [--k1abc-n0xyz F]
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,16 +19,36 @@ int main(int argc, char** argv) {
       }
       return argv[++i];
     };
-    if (!std::strcmp(argv[i], "--seed"))
+    auto is = [&](const char* option) { return std::strcmp(argv[i], option) == 0; };
+    if (is("--seed"))
       shape.seed = std::strtoull(value(), nullptr, 10);
-    else if (!std::strcmp(argv[i], "--mib"))
+    else if (is("--mib"))
       shape.mib = std::strtod(value(), nullptr);
-    else if (!std::strcmp(argv[i], "--distinct"))
+    else if (is("--body-lines"))
+      shape.body_lines = std::strtoull(value(), nullptr, 10);
+    else if (is("--distinct"))
       shape.distinct = std::strtod(value(), nullptr);
-    else if (!std::strcmp(argv[i], "--crlf"))
+    else if (is("--crlf"))
       shape.crlf = true;
+    else if (is("--nul"))
+      shape.nul = true;
+    else if (is("--latin1"))
+      shape.latin1 = true;
+    else if (is("--short-lines"))
+      shape.short_lines = true;
+    else if (is("--headers-only"))
+      shape.headers_only = true;
+    else if (is("--to-k1abc"))
+      shape.to_k1abc = std::strtod(value(), nullptr);
+    else if (is("--from-k1abc"))
+      shape.from_k1abc = std::strtod(value(), nullptr);
+    else if (is("--k1abc-n0xyz"))
+      shape.k1abc_n0xyz = std::strtod(value(), nullptr);
     else {
-      std::fprintf(stderr, "usage: genlog [--seed N] [--mib N] [--distinct F] [--crlf]\n");
+      std::fprintf(stderr,
+                   "usage: genlog [--seed N] [--mib N] [--body-lines N] [--distinct F] [--crlf] [--nul]\n"
+                   "              [--latin1] [--short-lines] [--headers-only] [--to-k1abc F]\n"
+                   "              [--from-k1abc F] [--k1abc-n0xyz F]\n");
       return 2;
     }
   }

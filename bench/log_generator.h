@@ -1,9 +1,10 @@
-// The deterministic station log of the benchmarks.
+// The deterministic station logs of the benchmarks.
 //
-// About 400 stations send 1 to 6 body lines per message, drawn from a fixed
-// set of beacon and chat texts, so most body lines repeat. K1ABC receives
-// one message in five; a few other stations are busy too. `distinct` makes
-// that fraction of body lines unique with a serial number.
+// About 400 stations send 1 to 6 body lines per message. The texts come
+// from a pool of a few thousand, some far more often than others, as in a
+// real log, and a few percent of body lines are made unique with a serial
+// number. K1ABC receives about one message in five. The other fields give
+// the shapes where a listing is off its common path.
 #ifndef LGSCAN_BENCH_LOG_GENERATOR_H_
 #define LGSCAN_BENCH_LOG_GENERATOR_H_
 
@@ -16,8 +17,27 @@ namespace bench {
 struct LogShape {
   std::uint64_t seed = 1;
   double mib = 256;
-  double distinct = 0;
+  // When not 0, the log ends after this many body lines instead.
+  std::uint64_t body_lines = 0;
+  // The fraction of body lines made unique with a serial number.
+  double distinct = 0.03;
   bool crlf = false;
+  // A NUL byte somewhere in every other line.
+  bool nul = false;
+  // Accented letters, bytes of 128 and above, in a third of the texts.
+  bool latin1 = false;
+  // Body lines of 1 to 3 characters, 10 to 40 to a message.
+  bool short_lines = false;
+  // Messages without body lines: every line is a header.
+  bool headers_only = false;
+  // The share of messages that K1ABC receives, beyond the one in five that
+  // it has anyway; 1 makes it receive them all.
+  double to_k1abc = 0;
+  // The share of messages that K1ABC sends.
+  double from_k1abc = 0;
+  // The share of messages between K1ABC and N0XYZ-7, the direction turning
+  // with every one.
+  double k1abc_n0xyz = 0;
 };
 
 // Hands the log to `write` in pieces of about 1 MiB, the same bytes on every
