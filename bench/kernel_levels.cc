@@ -19,25 +19,23 @@
 
 namespace {
 
-std::string make_log(bool crlf) {
+std::string make_log(bool crlf, bool nul = false) {
   std::string log;
-  bench::generate_log({.seed = 1, .mib = 64, .distinct = 0, .crlf = crlf},
+  bench::generate_log({.seed = 1, .mib = 64, .crlf = crlf, .nul = nul},
                       [&](std::string_view text) { log += text; });
   log.append(kernels::kSlack, '\0');
   return log;
 }
 
 // The best of a few rounds of `work`, each repeated for at least 0.2 s, in
-// GB/s of `bytes` per call. `prepare` runs before each call, untimed.
-double gigabytes_per_second(
-    std::size_t bytes, const std::function<void()>& work, const std::function<void()>& prepare = [] {}) {
+// GB/s of `bytes` per call.
+double gigabytes_per_second(std::size_t bytes, const std::function<void()>& work) {
   using Clock = std::chrono::steady_clock;
   double best = 0;
   for (int round = 0; round < 3; ++round) {
     Clock::duration spent{};
     std::size_t calls = 0;
     while (spent < std::chrono::milliseconds(200)) {
-      prepare();
       Clock::time_point start = Clock::now();
       work();
       spent += Clock::now() - start;
@@ -56,9 +54,11 @@ volatile std::size_t sink;  // Keeps the compiler from dropping the work.
 int main() {
   const std::string log = make_log(false);
   const std::string crlf = make_log(true);
+  const std::string nul = make_log(false, true);
+  const std::size_t nul_size = nul.size() - kernels::kSlack;
   const std::size_t size = log.size() - kernels::kSlack;
   const std::size_t crlf_size = crlf.size() - kernels::kSlack;
-  std::string scratch(crlf.size(), '\0');
+  std::string scratch(std::max(crlf.size(), nul.size()), '\0');
   // Where each line begins and how long it is, for the kernels that work a
   // line at a time.
   std::vector<std::pair<std::size_t, std::size_t>> lines;
@@ -77,15 +77,19 @@ int main() {
        [&] {
          return gigabytes_per_second(size, [&] { sink = kernels::active().find_unclean(log.data(), size); });
        }},
-      {"CR/NUL packing, CR LF log",
+      {"cleaning copy, CR LF log",
        [&] {
-         return gigabytes_per_second(
-             crlf_size,
-             [&] {
-               bool ended = false;
-               sink = kernels::active().clean_in_place(scratch.data(), crlf_size, ended);
-             },
-             [&] { std::memcpy(scratch.data(), crlf.data(), crlf.size()); });
+         return gigabytes_per_second(crlf_size, [&] {
+           bool ended = false;
+           sink = kernels::active().clean_copy(crlf.data(), crlf_size, scratch.data(), ended);
+         });
+       }},
+      {"cleaning copy, NUL log",
+       [&] {
+         return gigabytes_per_second(nul_size, [&] {
+           bool ended = false;
+           sink = kernels::active().clean_copy(nul.data(), nul_size, scratch.data(), ended);
+         });
        }},
       {"line-feed search, by line",
        [&] {

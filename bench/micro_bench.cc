@@ -49,26 +49,26 @@ BENCHMARK_CAPTURE(BM_Listing, crlf, true, 0.0, "k1abc");
 BENCHMARK_CAPTURE(BM_Listing, distinct, false, 1.0, "k1abc");
 BENCHMARK_CAPTURE(BM_Listing, typical_none_selected, false, 0.0, "zzzzzz");
 
-// Every line piece of the log, one read_line at a time as the search takes
-// headers, or all through read_while as the body loop takes lines.
-void BM_ReadLines(benchmark::State& state, bool crlf, bool read_while) {
+// The reader alone: its windows, or every line piece of them one read_line
+// at a time.
+void BM_ReadLines(benchmark::State& state, bool crlf, bool by_line) {
   const std::string& log = log_of(crlf, 0);
   for (auto _ : state) {
     textio::MemorySource input(log, textio::DosReader::kDefaultReadSize);
     textio::DosReader reader(input);
     std::size_t pieces = 0;
-    if (read_while)
-      reader.read_while([&](std::string_view) { return ++pieces != 0; });
-    else
+    if (by_line)
       while (reader.read_line()) ++pieces;
+    else
+      while (!reader.next_window().empty()) ++pieces;
     benchmark::DoNotOptimize(pieces);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * log.size()));
 }
-BENCHMARK_CAPTURE(BM_ReadLines, typical, false, false);
-BENCHMARK_CAPTURE(BM_ReadLines, crlf, true, false);
-BENCHMARK_CAPTURE(BM_ReadLines, typical_read_while, false, true);
-BENCHMARK_CAPTURE(BM_ReadLines, crlf_read_while, true, true);
+BENCHMARK_CAPTURE(BM_ReadLines, typical_windows, false, false);
+BENCHMARK_CAPTURE(BM_ReadLines, crlf_windows, true, false);
+BENCHMARK_CAPTURE(BM_ReadLines, typical_by_line, false, true);
+BENCHMARK_CAPTURE(BM_ReadLines, crlf_by_line, true, true);
 
 // Body lines into the list. Repeats: the lines of the log's first 256 KiB,
 // sixteen times over, so that, as in the scan, the text is at hand in the
@@ -86,6 +86,7 @@ void BM_AddLine(benchmark::State& state, double distinct, std::size_t prefix, in
     listing::FoundLines found;
     for (int round = 0; round < rounds; ++round)
       for (std::string_view line : lines) found.add_line(line);
+    found.settle();
     benchmark::DoNotOptimize(found.size());
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * rounds * lines.size()));

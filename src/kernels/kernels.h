@@ -27,8 +27,9 @@ inline constexpr unsigned char kCarriageReturn = 0x0D;
 inline constexpr unsigned char kEndOfText = 0x1A;  // Ctrl-Z
 
 struct Match {
-  std::size_t at;      // npos when nothing was found.
-  std::size_t length;  // The length of the pattern found there.
+  std::size_t at;       // npos when nothing was found.
+  std::size_t length;   // The length of the pattern found there,
+  std::size_t pattern;  // and its place among the patterns.
 };
 
 // One or two patterns, none of them empty, made ready once for the many
@@ -52,9 +53,11 @@ struct Table {
   // (top bit set, NUL, CR or Ctrl-Z), or `size`.
   std::size_t (*find_unclean)(const char* text, std::size_t size);
 
-  // Cleans text[0, size) in place: clears every top bit, drops NUL and CR,
-  // and stops at a Ctrl-Z, setting `ended`. Returns how many bytes remain.
-  std::size_t (*clean_in_place)(char* text, std::size_t size, bool& ended);
+  // Copies text[0, size) to `out` cleaned: every top bit cleared, NUL and
+  // CR dropped; it stops at a Ctrl-Z, setting `ended`. Returns how many
+  // bytes it wrote. `out` does not overlap the text and has room for `size`
+  // bytes and the slack, which it may write but never counts.
+  std::size_t (*clean_copy)(const char* text, std::size_t size, char* out, bool& ended);
 
   // A bit for each line feed among the 64 bytes at `text`, the first byte in
   // the lowest bit.

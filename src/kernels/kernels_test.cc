@@ -63,7 +63,7 @@ TEST(FindUnclean, FindsTheFirstUncleanByteAtEveryOffset) {
   });
 }
 
-TEST(CleanInPlace, AgreesWithAByteAtATimeCleaning) {
+TEST(CleanCopy, AgreesWithAByteAtATimeCleaning) {
   at_every_level([] {
     std::mt19937 rng(5);
     for (int round = 0; round < 3000; ++round) {
@@ -81,10 +81,14 @@ TEST(CleanInPlace, AgreesWithAByteAtATimeCleaning) {
         if (b != 0 && b != 0x0D) want += static_cast<char>(b);
       }
       Padded text(raw, '\r');
+      // What lies past what it writes is left alone or written over, never
+      // counted: the buffer starts full of a byte that cleaning never keeps.
+      std::string out(raw.size() + kSlack, '\r');
       bool ended = false;
-      std::size_t kept = active().clean_in_place(text.data(), text.size, ended);
-      ASSERT_EQ(std::string(text.data(), kept), want) << "round " << round;
+      std::size_t kept = active().clean_copy(text.data(), text.size, out.data(), ended);
+      ASSERT_EQ(out.substr(0, kept), want) << "round " << round;
       ASSERT_EQ(ended, want_ended) << "round " << round;
+      ASSERT_EQ(text.bytes.substr(0, raw.size()), raw) << "the input is left as it was";
     }
   });
 }

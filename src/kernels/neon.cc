@@ -58,34 +58,46 @@ unsigned one_bit_per_byte(uint8x16_t bytes) {
   return vaddv_u8(vget_low_u8(weighted)) | unsigned{vaddv_u8(vget_high_u8(weighted))} << 8;
 }
 
-// From the first unclean byte on, whole blocks of 16 are packed, each half
-// by one table lookup; as on x86, `out` never passes `in` and a store never
-// reaches past the block just loaded.
-std::size_t clean_in_place_neon(char* text, std::size_t size, bool& ended) {
+// As on x86: each block of 16 is stored with its top bits cleared, and where
+// it has bytes to drop, each run between them is stored on its own, right
+// behind the run before.
+std::size_t clean_copy_neon(const char* text, std::size_t size, char* out, bool& ended) {
   const uint8x16_t low_bits = vdupq_n_u8(0x7F);
   const uint8x16_t cr = vdupq_n_u8(kCarriageReturn);
   const uint8x16_t eot = vdupq_n_u8(kEndOfText);
-  auto pack = [&](uint8x16_t bytes, unsigned mask, std::size_t out) {
-    uint8x16_t order = vld1q_u8(detail::kLeftPack.shuffle[mask].data());
-    vst1_u8(reinterpret_cast<std::uint8_t*>(text + out), vget_low_u8(vqtbl1q_u8(bytes, order)));
-    return out + detail::kLeftPack.count[mask];
+  auto store = [&](std::size_t from, std::size_t to) {
+    vst1q_u8(reinterpret_cast<std::uint8_t*>(out + to), vandq_u8(load16(text + from), low_bits));
   };
-  std::size_t in = find_unclean_neon(text, size);
-  std::size_t out = in;
+  std::size_t in = 0, kept = 0;
   for (; in + 16 <= size; in += 16) {
     uint8x16_t block = vandq_u8(load16(text + in), low_bits);
-    if (any(vceqq_u8(block, eot))) break;
-    unsigned dropped = one_bit_per_byte(vorrq_u8(vceqzq_u8(block), vceqq_u8(block, cr)));
-    if (dropped == 0) {
-      vst1q_u8(reinterpret_cast<std::uint8_t*>(text + out), block);
-      out += 16;
+    uint8x16_t dropped = vorrq_u8(vceqzq_u8(block), vceqq_u8(block, cr));
+    uint8x16_t stops = vceqq_u8(block, eot);
+    if (!any(vorrq_u8(dropped, stops))) {
+      vst1q_u8(reinterpret_cast<std::uint8_t*>(out + kept), block);
+      kept += 16;
       continue;
     }
-    const unsigned kept = ~dropped;
-    out = pack(block, kept & 0xFF, out);
-    out = pack(vextq_u8(block, block, 8), (kept >> 8) & 0xFF, out);
+    unsigned drop = one_bit_per_byte(dropped);
+    unsigned stop = one_bit_per_byte(stops);
+    unsigned end = 16;
+    if (stop != 0) {
+      end = static_cast<unsigned>(std::countr_zero(stop));
+      drop &= (1u << end) - 1;
+      ended = true;
+    }
+    unsigned start = 0;
+    for (; drop != 0; drop &= drop - 1) {
+      const unsigned at = static_cast<unsigned>(std::countr_zero(drop));
+      store(in + start, kept);
+      kept += at - start;
+      start = at + 1;
+    }
+    store(in + start, kept);
+    kept += end - start;
+    if (ended) return kept;
   }
-  return detail::clean_bytewise(text, in, size, out, ended);
+  return kept + detail::clean_copy_bytewise(text + in, size - in, out + kept, ended);
 }
 
 std::uint64_t line_feeds_of_64_neon(const char* text) {
@@ -148,9 +160,9 @@ Match search_neon(const PatternSet& set, std::string_view text, std::size_t& fro
       if (!any(vandq_u8(veorq_u8(load16(text.data() + at), heads[k]), cares[k])) &&
           (pattern.size() <= kHead ||
            same_short_text_neon(text.data() + at + kHead, pattern.data() + kHead, pattern.size() - kHead)))
-        return {at, pattern.size()};
+        return {at, pattern.size(), k};
     }
-    return {kNotFound, 0};
+    return {kNotFound, 0, 0};
   };
   const std::size_t reach = std::max(set.longest, kHead) - 1;
   std::size_t pos = from;
@@ -172,7 +184,7 @@ Match search_neon(const PatternSet& set, std::string_view text, std::size_t& fro
     }
   }
   from = pos;
-  return {kNotFound, 0};
+  return {kNotFound, 0, 0};
 }
 
 Match find_pattern_neon(const PatternSet& set, std::string_view text, std::size_t from) {
@@ -188,7 +200,7 @@ namespace detail {
 const Table kNeonTable = {
     .level = Level::kNeon,
     .find_unclean = find_unclean_neon,
-    .clean_in_place = clean_in_place_neon,
+    .clean_copy = clean_copy_neon,
     .line_feeds_of_64 = line_feeds_of_64_neon,
     .find_line_feed = find_line_feed_neon,
     .find_last_line_feed = find_last_line_feed_neon,

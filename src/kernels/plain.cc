@@ -32,23 +32,21 @@ constexpr Word any_unclean(Word w) {
 
 constexpr Word line_feed_bytes(Word w) { return zero_bytes(w ^ repeat('\n')); }
 
-std::size_t clean_in_place_plain(char* text, std::size_t size, bool& ended) {
-  std::size_t out = detail::find_unclean_plain(text, size);
-  std::size_t in = out;
-  // A word with nothing to drop moves down whole, its top bits cleared;
-  // any other goes a byte at a time. A store never reaches past the word
-  // just loaded, so the text is cleaned in place.
+// A word with nothing to drop is stored whole, its top bits cleared; any
+// other goes a byte at a time.
+std::size_t clean_copy_plain(const char* text, std::size_t size, char* out, bool& ended) {
+  std::size_t in = 0, kept = 0;
   for (; in + kWord <= size; in += kWord) {
     const Word w = load_le(text + in) & kLowBits;
-    if (zero_bytes(w ^ repeat(kEndOfText)) != 0) break;
-    if ((zero_bytes(w) | zero_bytes(w ^ repeat(kCarriageReturn))) == 0) {
-      store_le(text + out, w);
-      out += kWord;
-    } else {
-      out = detail::clean_bytewise(text, in, in + kWord, out, ended);
+    if ((zero_bytes(w) | zero_bytes(w ^ repeat(kCarriageReturn)) | zero_bytes(w ^ repeat(kEndOfText))) == 0) {
+      store_le(out + kept, w);
+      kept += kWord;
+      continue;
     }
+    kept += detail::clean_copy_bytewise(text + in, kWord, out + kept, ended);
+    if (ended) return kept;
   }
-  return detail::clean_bytewise(text, in, size, out, ended);
+  return kept + detail::clean_copy_bytewise(text + in, size - in, out + kept, ended);
 }
 
 std::uint64_t line_feeds_of_64_plain(const char* text) {
@@ -97,7 +95,8 @@ Match find_pattern_plain(const PatternSet& set, std::string_view text, std::size
       const std::size_t at = pos + first_marked(candidates);
       for (std::size_t k = 0; k < set.count; ++k) {
         std::string_view pattern = set.patterns[k];
-        if (std::memcmp(text.data() + at, pattern.data(), pattern.size()) == 0) return {at, pattern.size()};
+        if (std::memcmp(text.data() + at, pattern.data(), pattern.size()) == 0)
+          return {at, pattern.size(), k};
       }
     }
   }
@@ -140,30 +139,31 @@ std::size_t find_unclean_plain(const char* text, std::size_t size) {
   return size;
 }
 
-std::size_t clean_bytewise(char* text, std::size_t in, std::size_t size, std::size_t out, bool& ended) {
-  for (; in < size; ++in) {
+std::size_t clean_copy_bytewise(const char* text, std::size_t size, char* out, bool& ended) {
+  std::size_t kept = 0;
+  for (std::size_t in = 0; in < size; ++in) {
     const unsigned char byte = static_cast<unsigned char>(text[in]) & 0x7F;
     if (byte == kEndOfText) {
       ended = true;
       break;
     }
-    if (byte != kNul && byte != kCarriageReturn) text[out++] = static_cast<char>(byte);
+    if (byte != kNul && byte != kCarriageReturn) out[kept++] = static_cast<char>(byte);
   }
-  return out;
+  return kept;
 }
 
 Match find_pattern_tail(const PatternSet& set, std::string_view text, std::size_t from) {
-  Match first{std::string_view::npos, 0};
+  Match first{std::string_view::npos, 0, 0};
   for (std::size_t k = 0; k < set.count; ++k)
     if (std::size_t at = text.find(set.patterns[k], from); at < first.at)
-      first = {at, set.patterns[k].size()};
+      first = {at, set.patterns[k].size(), k};
   return first;
 }
 
 const Table kPlainTable = {
     .level = Level::kPlain,
     .find_unclean = find_unclean_plain,
-    .clean_in_place = clean_in_place_plain,
+    .clean_copy = clean_copy_plain,
     .line_feeds_of_64 = line_feeds_of_64_plain,
     .find_line_feed = find_line_feed_plain,
     .find_last_line_feed = find_last_line_feed_plain,

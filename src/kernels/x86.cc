@@ -49,23 +49,46 @@ std::size_t find_unclean_sse2(const char* text, std::size_t size) {
   return i + detail::find_unclean_plain(text + i, size - i);
 }
 
-// Clean runs between unclean bytes move down whole.
-std::size_t clean_in_place_sse2(char* text, std::size_t size, bool& ended) {
-  std::size_t out = find_unclean_sse2(text, size);
-  std::size_t in = out;
-  while (in < size) {
-    const unsigned char byte = static_cast<unsigned char>(text[in++]) & 0x7F;
-    if (byte == kEndOfText) {
-      ended = true;
-      break;
+// Each block of 16 is stored with its top bits cleared; where it has bytes
+// to drop, each run between them is stored on its own, loaded from where it
+// begins, so that it lands right behind the run before. A store may write
+// past the text kept so far; the next store, or the end, covers that.
+std::size_t clean_copy_sse2(const char* text, std::size_t size, char* out, bool& ended) {
+  const __m128i low_bits = _mm_set1_epi8(0x7F);
+  const __m128i cr = _mm_set1_epi8(static_cast<char>(kCarriageReturn));
+  const __m128i eot = _mm_set1_epi8(static_cast<char>(kEndOfText));
+  auto store = [&](std::size_t from, std::size_t to) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + to), _mm_and_si128(load16(text + from), low_bits));
+  };
+  std::size_t in = 0, kept = 0;
+  for (; in + 16 <= size; in += 16) {
+    __m128i block = _mm_and_si128(load16(text + in), low_bits);
+    unsigned stop = mask16(_mm_cmpeq_epi8(block, eot));
+    unsigned drop =
+        mask16(_mm_or_si128(_mm_cmpeq_epi8(block, _mm_setzero_si128()), _mm_cmpeq_epi8(block, cr)));
+    if ((stop | drop) == 0) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + kept), block);
+      kept += 16;
+      continue;
     }
-    if (byte != kNul && byte != kCarriageReturn) text[out++] = static_cast<char>(byte);
-    const std::size_t run = find_unclean_sse2(text + in, size - in);
-    std::memmove(text + out, text + in, run);
-    out += run;
-    in += run;
+    unsigned end = 16;
+    if (stop != 0) {
+      end = static_cast<unsigned>(std::countr_zero(stop));
+      drop &= (1u << end) - 1;
+      ended = true;
+    }
+    unsigned start = 0;
+    for (; drop != 0; drop &= drop - 1) {
+      const unsigned at = static_cast<unsigned>(std::countr_zero(drop));
+      store(in + start, kept);
+      kept += at - start;
+      start = at + 1;
+    }
+    store(in + start, kept);
+    kept += end - start;
+    if (ended) return kept;
   }
-  return out;
+  return kept + detail::clean_copy_bytewise(text + in, size - in, out + kept, ended);
 }
 
 std::uint64_t line_feeds_of_64_sse2(const char* text) {
@@ -121,9 +144,9 @@ Match match_at(const PatternSet& set, const char* text, std::size_t at) {
     if ((same & set.head_bits[k]) == set.head_bits[k] &&
         (pattern.size() <= kHead ||
          same_short_text_sse2(text + at + kHead, pattern.data() + kHead, pattern.size() - kHead)))
-      return {at, pattern.size()};
+      return {at, pattern.size(), k};
   }
-  return {kNotFound, 0};
+  return {kNotFound, 0, 0};
 }
 
 template <std::size_t Count>
@@ -132,7 +155,7 @@ Match first_in_mask(const PatternSet& set, const char* text, std::size_t pos, st
     Match match = match_at<Count>(set, text, pos + static_cast<std::size_t>(std::countr_zero(mask)));
     if (match.at != kNotFound) return match;
   }
-  return {kNotFound, 0};
+  return {kNotFound, 0, 0};
 }
 
 // The block searches test a block of positions at once: a candidate holds a
@@ -168,7 +191,7 @@ Match search_sse2(const PatternSet& set, std::string_view text, std::size_t& fro
     }
   }
   from = pos;
-  return {kNotFound, 0};
+  return {kNotFound, 0, 0};
 }
 
 Match find_pattern_sse2(const PatternSet& set, std::string_view text, std::size_t from) {
@@ -179,40 +202,51 @@ Match find_pattern_sse2(const PatternSet& set, std::string_view text, std::size_
 
 // --------------------------------------------------------------- SSSE3 --
 
-// A CR LF log has an unclean byte in every line: from the first unclean
-// byte on, whole blocks of 16 are packed, each half by one shuffle. It stops
-// before a block that holds the end of the text or when fewer than 16 bytes
-// are left. `out` never passes `in`, and a store never reaches past the
-// block just loaded, so the text is cleaned in place.
-__attribute__((target("ssse3"))) std::size_t clean_from(char* text, std::size_t size, std::size_t in,
-                                                        bool& ended) {
+// For each mask of 8 bits, the byte shuffle that gathers the bytes whose bit
+// is set to the front, in order, and how many they are.
+struct LeftPack {
+  std::array<std::array<std::uint8_t, 16>, 256> shuffle{};
+  std::array<std::uint8_t, 256> count{};
+};
+
+constexpr LeftPack kLeftPack = [] {
+  LeftPack table;
+  for (unsigned mask = 0; mask < 256; ++mask) {
+    unsigned n = 0;
+    for (unsigned bit = 0; bit < 8; ++bit)
+      if (mask & (1u << bit)) table.shuffle[mask][n++] = static_cast<std::uint8_t>(bit);
+    table.count[mask] = static_cast<std::uint8_t>(n);
+    while (n < 16) table.shuffle[mask][n++] = 0x80;
+  }
+  return table;
+}();
+
+// Each block of 16 with bytes to drop is packed, each half by one shuffle.
+__attribute__((target("ssse3"))) std::size_t clean_copy_ssse3(const char* text, std::size_t size, char* out,
+                                                              bool& ended) {
   const __m128i low_bits = _mm_set1_epi8(0x7F);
   const __m128i nul = _mm_setzero_si128();
   const __m128i cr = _mm_set1_epi8(static_cast<char>(kCarriageReturn));
   const __m128i eot = _mm_set1_epi8(static_cast<char>(kEndOfText));
-  auto pack = [&](__m128i bytes, unsigned mask, std::size_t out) __attribute__((target("ssse3"))) {
-    __m128i order = _mm_loadu_si128(reinterpret_cast<const __m128i*>(detail::kLeftPack.shuffle[mask].data()));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(text + out), _mm_shuffle_epi8(bytes, order));
-    return out + detail::kLeftPack.count[mask];
+  auto pack = [&](__m128i bytes, unsigned mask, std::size_t kept) __attribute__((target("ssse3"))) {
+    __m128i order = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kLeftPack.shuffle[mask].data()));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + kept), _mm_shuffle_epi8(bytes, order));
+    return kept + kLeftPack.count[mask];
   };
-  std::size_t out = in;
+  std::size_t in = 0, kept = 0;
   for (; in + 16 <= size; in += 16) {
     __m128i block = _mm_and_si128(load16(text + in), low_bits);
     if (mask16(_mm_cmpeq_epi8(block, eot)) != 0) break;
-    unsigned kept = ~mask16(_mm_or_si128(_mm_cmpeq_epi8(block, nul), _mm_cmpeq_epi8(block, cr)));
-    if ((kept & 0xFFFF) == 0xFFFF) {  // Nothing dropped: the block moves down whole.
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(text + out), block);
-      out += 16;
+    unsigned keep = ~mask16(_mm_or_si128(_mm_cmpeq_epi8(block, nul), _mm_cmpeq_epi8(block, cr)));
+    if ((keep & 0xFFFF) == 0xFFFF) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + kept), block);
+      kept += 16;
       continue;
     }
-    out = pack(block, kept & 0xFF, out);
-    out = pack(_mm_srli_si128(block, 8), (kept >> 8) & 0xFF, out);
+    kept = pack(block, keep & 0xFF, kept);
+    kept = pack(_mm_srli_si128(block, 8), (keep >> 8) & 0xFF, kept);
   }
-  return detail::clean_bytewise(text, in, size, out, ended);
-}
-
-std::size_t clean_in_place_ssse3(char* text, std::size_t size, bool& ended) {
-  return clean_from(text, size, find_unclean_sse2(text, size), ended);
+  return kept + detail::clean_copy_bytewise(text + in, size - in, out + kept, ended);
 }
 
 // ---------------------------------------------------------------- AVX2 --
@@ -245,8 +279,45 @@ LGSCAN_AVX2 std::size_t find_unclean_avx2(const char* text, std::size_t size) {
   return i + find_unclean_sse2(text + i, size - i);
 }
 
-LGSCAN_AVX2 std::size_t clean_in_place_avx2(char* text, std::size_t size, bool& ended) {
-  return clean_from(text, size, find_unclean_avx2(text, size), ended);
+// As for SSE2, 32 bytes at a time.
+LGSCAN_AVX2 std::size_t clean_copy_avx2(const char* text, std::size_t size, char* out, bool& ended) {
+  const __m256i low_bits = _mm256_set1_epi8(0x7F);
+  const __m256i cr = _mm256_set1_epi8(static_cast<char>(kCarriageReturn));
+  const __m256i eot = _mm256_set1_epi8(static_cast<char>(kEndOfText));
+  auto load32 = [&](std::size_t at) LGSCAN_AVX2 {
+    return _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + at)), low_bits);
+  };
+  auto store = [&](std::size_t from, std::size_t to)
+                   LGSCAN_AVX2 { _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + to), load32(from)); };
+  std::size_t in = 0, kept = 0;
+  for (; in + 32 <= size; in += 32) {
+    __m256i block = load32(in);
+    unsigned stop = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(block, eot)));
+    unsigned drop = static_cast<unsigned>(_mm256_movemask_epi8(
+        _mm256_or_si256(_mm256_cmpeq_epi8(block, _mm256_setzero_si256()), _mm256_cmpeq_epi8(block, cr))));
+    if ((stop | drop) == 0) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + kept), block);
+      kept += 32;
+      continue;
+    }
+    unsigned end = 32;
+    if (stop != 0) {
+      end = static_cast<unsigned>(std::countr_zero(stop));
+      drop &= (1u << end) - 1;
+      ended = true;
+    }
+    unsigned start = 0;
+    for (; drop != 0; drop &= drop - 1) {
+      const unsigned at = static_cast<unsigned>(std::countr_zero(drop));
+      store(in + start, kept);
+      kept += at - start;
+      start = at + 1;
+    }
+    store(in + start, kept);
+    kept += end - start;
+    if (ended) return kept;
+  }
+  return kept + clean_copy_sse2(text + in, size - in, out + kept, ended);
 }
 
 LGSCAN_AVX2 std::uint64_t line_feeds_of_64_avx2(const char* text) {
@@ -300,7 +371,7 @@ LGSCAN_AVX2 Match search_avx2(const PatternSet& set, std::string_view text, std:
     }
   }
   from = pos;
-  return {kNotFound, 0};
+  return {kNotFound, 0, 0};
 }
 
 LGSCAN_AVX2 Match find_pattern_avx2(const PatternSet& set, std::string_view text, std::size_t from) {
@@ -319,7 +390,7 @@ namespace detail {
 const Table kSse2Table = {
     .level = Level::kSse2,
     .find_unclean = find_unclean_sse2,
-    .clean_in_place = clean_in_place_sse2,
+    .clean_copy = clean_copy_sse2,
     .line_feeds_of_64 = line_feeds_of_64_sse2,
     .find_line_feed = find_line_feed_sse2,
     .find_last_line_feed = find_last_line_feed_sse2,
@@ -330,7 +401,7 @@ const Table kSse2Table = {
 const Table kSsse3Table = {
     .level = Level::kSsse3,
     .find_unclean = find_unclean_sse2,
-    .clean_in_place = clean_in_place_ssse3,
+    .clean_copy = clean_copy_ssse3,
     .line_feeds_of_64 = line_feeds_of_64_sse2,
     .find_line_feed = find_line_feed_sse2,
     .find_last_line_feed = find_last_line_feed_sse2,
@@ -341,7 +412,7 @@ const Table kSsse3Table = {
 const Table kAvx2Table = {
     .level = Level::kAvx2,
     .find_unclean = find_unclean_avx2,
-    .clean_in_place = clean_in_place_avx2,
+    .clean_copy = clean_copy_avx2,
     .line_feeds_of_64 = line_feeds_of_64_avx2,
     .find_line_feed = find_line_feed_avx2,
     .find_last_line_feed = find_last_line_feed_sse2,

@@ -16,7 +16,7 @@ inline constexpr std::size_t kMaxCallsign = 15;
 
 struct Selection {
   std::string call1;
-  std::string call2;     // Empty for -r and -s.
+  std::string call2;  // Empty for -r and -s.
   // Each pattern holds the '>' between sender and receiver.
   std::string pattern1;  // Selects a message; in conversation mode, its first direction.
   std::string pattern2;  // The second direction of -b; empty otherwise.

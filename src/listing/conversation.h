@@ -19,11 +19,12 @@ class Conversation {
   // change of direction, appends the direction line to `found`. A header
   // that holds pattern1 has the first direction, even where pattern2 comes
   // first in it.
-  void note_selected_header(std::string_view header, FoundLines& found);
+  void note_selected_header(bool holds_pattern1, FoundLines& found);
 
  private:
-  std::string pattern1_;
-  std::string pattern2_;
+  // The direction lines, each exactly like a bare header in its direction.
+  std::string line1_;
+  std::string line2_;
   char last_direction_ = '-';  // No direction line listed yet.
 };
 

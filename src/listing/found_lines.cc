@@ -1,9 +1,9 @@
 #include "listing/found_lines.h"
 
 #include <cassert>
-#include <cstring>
 #include <new>
 
+#include "listing/header_rule.h"
 #include "listing/line_hash.h"
 #include "textio/dos_reader.h"
 
@@ -11,7 +11,7 @@ namespace listing {
 
 namespace {
 
-constexpr unsigned kBlockBits = 20;
+constexpr unsigned kBlockBits = 21;
 static_assert(FoundLines::kBlockSize == std::size_t{1} << kBlockBits);
 
 // A slot packs a line's offset (40 bits), its length (8 bits) and 16 more
@@ -36,16 +36,18 @@ std::uint64_t tag_bits(std::uint64_t slot) { return slot >> (kOffsetBits + kLeng
 
 }  // namespace
 
-FoundLines::FoundLines(std::size_t max_slots) : slots_(kInitialSlots, 0), max_slots_(max_slots) {}
+FoundLines::FoundLines(std::size_t max_slots)
+    : slots_(kInitialSlots), max_slots_(max_slots), recent_(new Recent[std::size_t{1} << kRecentBits]) {}
 
 std::uint64_t FoundLines::store(std::string_view text) {
   assert(!text.empty() && text.size() <= textio::kMaxPiece);
   if (blocks_.empty() || kBlockSize - blocks_.back().used < text.size()) {
     if (blocks_.size() == kMaxBlocks) throw std::bad_alloc();
-    blocks_.push_back(Block{std::unique_ptr<char[]>(new char[kBlockSize]), 0});
+    // The slack lets the piece rule read past the last line when the table grows.
+    blocks_.push_back(Block{HugeBuffer(kBlockSize + kernels::kSlack), 0});
   }
   Block& block = blocks_.back();
-  std::memcpy(block.bytes.get() + block.used, text.data(), text.size());
+  std::memcpy(block.bytes.data() + block.used, text.data(), text.size());
   std::uint64_t offset = (std::uint64_t{blocks_.size() - 1} << kBlockBits) | block.used;
   block.used += text.size();
   ++count_;
@@ -53,65 +55,100 @@ std::uint64_t FoundLines::store(std::string_view text) {
 }
 
 std::string_view FoundLines::text_at(std::uint64_t offset, std::size_t length) const {
-  const Block& block = blocks_[offset >> kBlockBits];
-  return {block.bytes.get() + (offset & (kBlockSize - 1)), length};
+  const Block& block = blocks_[static_cast<std::size_t>(offset >> kBlockBits)];
+  return {block.bytes.data() + (offset & (kBlockSize - 1)), length};
 }
 
-void FoundLines::append(std::string_view text) { store(text); }
-
-bool FoundLines::is_line(std::uint64_t slot, std::string_view text) const {
-  return length_of(slot) == text.size() &&
-         kernels::active().same_short_text(text_at(offset_of(slot), text.size()).data(), text.data(),
-                                           text.size());
+void FoundLines::append(std::string_view text) {
+  settle();
+  store(text);
 }
 
-bool FoundLines::add_unless_listed(std::string_view text, Recent& recent) {
-  std::uint64_t hash = hash_text(text);
-  std::size_t mask = slots_.size() - 1;
-  std::size_t i = hash & mask;
+void FoundLines::add_unless_listed(Line line) {
+  if (pending_count_ == kPendingDepth) look_up(take_pending());
+  line.hash = hash_text({line.text, line.length});
+  kernels::prefetch(&slots_[line.hash & (slots_.size() - 1)]);
+  pending_[(pending_begin_ + pending_count_++) % kPendingDepth] = line;
+}
+
+FoundLines::Line FoundLines::take_pending() {
+  const Line line = pending_[pending_begin_];
+  pending_begin_ = (pending_begin_ + 1) % kPendingDepth;
+  --pending_count_;
+  return line;
+}
+
+void FoundLines::settle() {
+  while (pending_count_ > 0) look_up(take_pending());
+}
+
+void FoundLines::look_up(const Line& line) {
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t i = line.hash & mask;
   for (; slots_[i] != 0; i = (i + 1) & mask) {
-    std::uint64_t slot = slots_[i];
-    if (tag_bits(slot) == tag_of(hash) && is_line(slot, text)) {
-      remember(recent, slot);
-      return false;
-    }
+    const std::uint64_t slot = slots_[i];
+    if (tag_bits(slot) == tag_of(line.hash) && length_of(slot) == line.length &&
+        kernels::active().same_short_text(text_at(offset_of(slot), line.length).data(), line.text,
+                                          line.length))
+      break;
   }
-  slots_[i] = pack(store(text), text.size(), hash);
-  remember(recent, slots_[i]);
-  // Linear probing stays short while at most three slots in four are used.
-  if (++used_slots_ * 4 > slots_.size() * 3) grow_table();
-  return true;
+  if (slots_[i] == 0) {
+    slots_[i] = pack(store({line.text, line.length}), line.length, line.hash);
+    // Linear probing stays short while at most three slots in four are used.
+    if (++used_slots_ * 4 > slots_.size() * 3) grow_table();
+  }
+  if (line.recent != nullptr) {
+    line.recent->length = static_cast<std::uint8_t>(line.length);
+    std::memcpy(line.recent->text, line.text, line.length);
+  }
 }
 
-void FoundLines::remember(Recent& recent, std::uint64_t slot) {
-  recent = {text_at(offset_of(slot), 1).data(), length_of(slot)};
+void FoundLines::place(std::uint64_t slot, std::uint64_t hash) {
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t i = hash & mask;
+  while (slots_[i] != 0) i = (i + 1) & mask;
+  slots_[i] = slot;
 }
 
 void FoundLines::grow_table() {
-  // On a 32-bit target the doubled table can pass what a vector may hold
+  // On a 32-bit target the doubled table can pass what memory can address
   // well before memory runs out.
   if (slots_.size() > max_slots_ / 2) throw std::bad_alloc();
-  std::vector<std::uint64_t> grown(slots_.size() * 2, 0);
-  std::size_t mask = grown.size() - 1;
-  // Each text is read again to hash it, at random places in the blocks: ask
-  // for the text of a slot some way ahead while this one is placed.
+  const std::size_t size = slots_.size() * 2;
+  // The old table goes first, so that the two are never held at once: the
+  // lines are placed anew from the blocks, read in order, rather than from
+  // the old slots, which would send each to a random place in the blocks.
+  slots_ = HugeArray<std::uint64_t>();
+  slots_ = HugeArray<std::uint64_t>(size);
+  // Where each line's slot goes is asked for some lines before it is placed.
   constexpr std::size_t kAhead = 16;
-  for (std::size_t k = 0; k < slots_.size(); ++k) {
-    if (k + kAhead < slots_.size() && slots_[k + kAhead] != 0)
-      kernels::prefetch(text_at(offset_of(slots_[k + kAhead]), 1).data());
-    std::uint64_t slot = slots_[k];
-    if (slot == 0) continue;
-    std::size_t i = hash_text(text_at(offset_of(slot), length_of(slot))) & mask;
-    while (grown[i] != 0) i = (i + 1) & mask;
-    grown[i] = slot;
+  std::array<std::pair<std::uint64_t, std::uint64_t>, kAhead> ahead;  // slot, hash
+  std::size_t queued = 0;
+  for (std::size_t b = 0; b < blocks_.size(); ++b) {
+    const std::string_view block(blocks_[b].bytes.data(), blocks_[b].used);
+    for (std::size_t at = 0; at < block.size();) {
+      // The entries follow one another with the reader's piece rule, and
+      // direction lines, which read as headers, are not in the table.
+      const std::string_view line = textio::piece_at(block, at);
+      const std::uint64_t offset = (std::uint64_t{b} << kBlockBits) | at;
+      at += line.size();
+      if (is_header(line)) continue;
+      const std::uint64_t hash = hash_text(line);
+      kernels::prefetch(&slots_[hash & (size - 1)]);
+      auto& next = ahead[queued++ % kAhead];
+      if (queued > kAhead) place(next.first, next.second);
+      next = {pack(offset, line.size(), hash), hash};
+    }
   }
-  slots_.swap(grown);
+  for (std::size_t k = queued > kAhead ? queued - kAhead : 0; k < queued; ++k)
+    place(ahead[k % kAhead].first, ahead[k % kAhead].second);
 }
 
 std::vector<std::string_view> FoundLines::blocks() const {
+  assert(pending_count_ == 0);
   std::vector<std::string_view> views;
   views.reserve(blocks_.size());
-  for (const Block& block : blocks_) views.emplace_back(block.bytes.get(), block.used);
+  for (const Block& block : blocks_) views.emplace_back(block.bytes.data(), block.used);
   return views;
 }
 

@@ -2,22 +2,25 @@
 // in order of first appearance.
 //
 // The lines are copied one after another into large blocks, so the blocks
-// themselves are the report and are written out whole. Beside them a small
-// cache of recently seen lines settles most repeats with one compare, and an
-// open-addressing hash table of packed offsets finds any equal line in about
-// one probe, however many lines are listed.
+// themselves are the report and are written out whole. Beside them a cache
+// of recently seen lines, each copied into a slot of its own, settles most
+// repeats with one compare in one cache line, and an open-addressing hash
+// table of packed offsets finds any equal line in about one probe, however
+// many lines are listed.
 #ifndef LGSCAN_LISTING_FOUND_LINES_H_
 #define LGSCAN_LISTING_FOUND_LINES_H_
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string_view>
 #include <vector>
 
 #include "kernels/kernels.h"
 #include "kernels/words.h"
+#include "listing/huge_buffer.h"
 #include "textio/dos_writer.h"
 
 namespace listing {
@@ -25,55 +28,83 @@ namespace listing {
 class FoundLines {
  public:
   // Lines never straddle blocks, so a block wastes less than one piece at its end.
-  static constexpr std::size_t kBlockSize = std::size_t{1} << 20;
+  static constexpr std::size_t kBlockSize = std::size_t{2} << 20;
 
   // The table of lines never grows past `max_slots` slots: when it would,
   // add_line throws std::bad_alloc, as when memory runs out. The default is
   // the most that the target can address.
-  explicit FoundLines(std::size_t max_slots = std::vector<std::uint64_t>().max_size());
+  explicit FoundLines(std::size_t max_slots = std::size_t(-1) / sizeof(std::uint64_t));
 
-  // Appends `text` unless an equal line is already listed; says whether it
-  // was added. Lines compare whole, their line feed included. `text` is a
-  // line piece: 1 to 255 characters.
-  bool add_line(std::string_view text) {
+  // Lists `text` unless an equal line is already listed. Lines compare
+  // whole, their line feed included. `text` is a line piece, 1 to 255
+  // characters, and stays where it is until settle().
+  void add_line(std::string_view text) {
     // Most body lines repeat a line listed not long before: the cache of
-    // recent lines settles those with one compare, inline, before any hashing.
-    Recent& recent = recent_[recent_index(text)];
-    if (recent.length == text.size() &&
-        kernels::active().same_short_text(recent.text, text.data(), text.size()))
-      return false;
-    return add_unless_listed(text, recent);
+    // recent lines settles those with one compare, before any hashing.
+    Recent* recent = nullptr;
+    if (text.size() <= kRecentText) {
+      recent = &recent_[recent_index(text)];
+      if (recent->length == text.size() &&
+          kernels::active().same_short_text(recent->text, text.data(), text.size()))
+        return;
+    }
+    add_unless_listed({text.data(), text.size(), 0, recent});
   }
+
+  // Finishes the lines that add_line has taken but not yet looked up, so
+  // that the texts handed to it can go.
+  void settle();
 
   // Appends `text` without the duplicate test. Such entries take no part in
   // the test of later lines, which is safe for what is appended this way:
   // direction lines read as headers, and a body line never does.
   void append(std::string_view text);
 
+  // How many lines are listed, once settled.
   std::size_t size() const { return count_; }
 
-  // The listed text, in order, as consecutive blocks.
+  // The listed text, in order, as consecutive blocks, once settled.
   std::vector<std::string_view> blocks() const;
 
  private:
-  // A recent line: where its copy is, so that a repeat is settled without a
-  // look at the blocks or the table.
-  struct Recent {
-    const char* text = nullptr;
-    std::size_t length = 0;  // 0 marks an unused entry.
+  // A recent line, copied whole into its own cache line, so that a repeat
+  // is settled without a look at the blocks or the table.
+  static constexpr std::size_t kRecentText = 63;
+  struct alignas(64) Recent {
+    std::uint8_t length = 0;  // 0 marks an unused entry.
+    char text[kRecentText];
   };
+  // A line that missed the cache and waits for the table, its slot asked
+  // for ahead: lines that repeat no recent one are looked up some lines
+  // behind, so that the table's memory is fetched while the lines between
+  // are read.
+  struct Line {
+    const char* text;
+    std::size_t length;
+    std::uint64_t hash;
+    Recent* recent;
+  };
+  static constexpr std::size_t kPendingDepth = 8;
+
   struct Block {
-    std::unique_ptr<char[]> bytes;
+    HugeBuffer bytes;
     std::size_t used = 0;
   };
 
+  void add_unless_listed(Line line);
+  // The line that has waited longest, out of the queue.
+  Line take_pending();
+  // Looks the line up in the table, and lists it where it is not there.
+  void look_up(const Line& line);
   // Copies `text` after the last entry and returns the offset of the copy.
   std::uint64_t store(std::string_view text);
-  // Points `recent` at the copy that `slot` stands for.
-  void remember(Recent& recent, std::uint64_t slot);
   std::string_view text_at(std::uint64_t offset, std::size_t length) const;
-  bool is_line(std::uint64_t slot, std::string_view text) const;
-  // A cheap fingerprint of a text: its length and a few of its bytes.
+  // Places `slot` in the table, which does not hold it yet.
+  void place(std::uint64_t slot, std::uint64_t hash);
+  // Doubles the table, and places every listed line anew from the blocks.
+  void grow_table();
+  // A cheap fingerprint of a text: its length and a few of its bytes, every
+  // byte of a text under 4.
   static std::size_t recent_index(std::string_view text) {
     using kernels::load32;
     using kernels::load64;
@@ -85,20 +116,22 @@ class FoundLines {
     else if (n >= 4)
       key ^= load32(p) ^ (std::uint64_t{load32(p + n - 4)} << 24);
     else
-      key ^= static_cast<unsigned char>(p[0]) << 8 ^ static_cast<unsigned char>(p[n - 1]) << 16;
+      key ^= std::uint64_t{static_cast<unsigned char>(p[0])} << 8 ^
+             std::uint64_t{static_cast<unsigned char>(p[n / 2])} << 16 ^
+             std::uint64_t{static_cast<unsigned char>(p[n - 1])} << 24;
     return static_cast<std::size_t>((key * 0x9e3779b97f4a7c15ull) >> (64 - kRecentBits));
   }
-  // add_line past the cache: the table decides, and the cache learns.
-  bool add_unless_listed(std::string_view text, Recent& recent);
-  void grow_table();
 
-  static constexpr unsigned kRecentBits = 10;
+  static constexpr unsigned kRecentBits = 12;
 
   std::vector<Block> blocks_;
-  std::vector<std::uint64_t> slots_;  // 0 marks an empty slot.
+  HugeArray<std::uint64_t> slots_;  // 0 marks an empty slot.
   std::size_t used_slots_ = 0;
   std::size_t max_slots_;
-  std::array<Recent, std::size_t{1} << kRecentBits> recent_{};
+  std::unique_ptr<Recent[]> recent_;
+  std::array<Line, kPendingDepth> pending_{};
+  std::size_t pending_begin_ = 0;
+  std::size_t pending_count_ = 0;
   std::size_t count_ = 0;
 };
 

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "levels.h"
 #include "listing/line_hash.h"
@@ -12,21 +14,31 @@
 namespace listing {
 namespace {
 
+using testing_support::at_every_level;
+
 std::string listed(const FoundLines& found) {
   std::string text;
   for (std::string_view block : found.blocks()) text += block;
   return text;
 }
 
+// Adds one line and settles: whether the list took it.
+bool added(FoundLines& found, std::string_view text) {
+  const std::size_t before = found.size();
+  found.add_line(text);
+  found.settle();
+  return found.size() > before;
+}
+
 TEST(FoundLines, KeepsEachDistinctLineOnceInOrder) {
   FoundLines found;
-  EXPECT_TRUE(found.add_line("hello\n"));
-  EXPECT_TRUE(found.add_line("\n"));
-  EXPECT_FALSE(found.add_line("hello\n"));
-  EXPECT_TRUE(found.add_line("hello"));  // Without its line feed it is another line.
-  EXPECT_FALSE(found.add_line("\n"));
-  EXPECT_TRUE(found.add_line("Hello\n"));
-  EXPECT_FALSE(found.add_line("hello"));
+  EXPECT_TRUE(added(found, "hello\n"));
+  EXPECT_TRUE(added(found, "\n"));
+  EXPECT_FALSE(added(found, "hello\n"));
+  EXPECT_TRUE(added(found, "hello"));  // Without its line feed it is another line.
+  EXPECT_FALSE(added(found, "\n"));
+  EXPECT_TRUE(added(found, "Hello\n"));
+  EXPECT_FALSE(added(found, "hello"));
   EXPECT_EQ(found.size(), 4u);
   EXPECT_EQ(listed(found), "hello\n\nhelloHello\n");
 }
@@ -40,50 +52,65 @@ TEST(FoundLines, AppendSkipsTheDuplicateTest) {
 }
 
 TEST(FoundLines, HasNoCapAndFindsEveryRepeatAcrossTableGrowth) {
-  FoundLines found;
-  std::string expected;
-  const std::string long_text(240, 'w');
-  for (int i = 0; i < 200000; ++i) {
-    std::string line = (i % 7 == 0 ? long_text : "line ") + std::to_string(i) + "\n";
-    ASSERT_TRUE(found.add_line(line.substr(0, 255)));
-    expected += line.substr(0, 255);
-  }
-  for (int i = 0; i < 200000; i += 1999) {
-    std::string line = (i % 7 == 0 ? long_text : "line ") + std::to_string(i) + "\n";
-    ASSERT_FALSE(found.add_line(line.substr(0, 255))) << i;
-  }
-  EXPECT_EQ(found.size(), 200000u);
-  EXPECT_GT(found.blocks().size(), 1u);
-  EXPECT_EQ(listed(found), expected);
+  at_every_level([] {
+    // Lines short and long, new and repeated, taken many at a time before
+    // the list settles, so that repeats meet while still waiting for the
+    // table, and the table grows many times over between direction lines.
+    std::vector<std::string> lines;
+    const std::string long_text(240, 'w');
+    for (int i = 0; i < 200000; ++i) {
+      lines.push_back(((i % 7 == 0 ? long_text : "line ") + std::to_string(i) + "\n").substr(0, 255));
+      if (i % 3 == 0) lines.push_back(lines[static_cast<std::size_t>(i) / 2]);
+      if (i % 5 == 0) lines.push_back(lines.back());
+    }
+    FoundLines found;
+    std::string expected;
+    std::set<std::string_view> seen;
+    std::size_t appended = 0;
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+      found.add_line(lines[k]);
+      if (seen.insert(lines[k]).second) expected += lines[k];
+      if (k % 50000 == 0) {
+        found.append("A>B:\n");
+        expected += "A>B:\n";
+        ++appended;
+      }
+    }
+    found.settle();
+    EXPECT_EQ(found.size(), 200000u + appended);
+    EXPECT_GT(found.blocks().size(), 1u);
+    EXPECT_EQ(listed(found), expected);
+  });
 }
 
 TEST(FoundLines, ALineThatDoesNotFitGoesToTheNextBlock) {
-  // Distinct pieces of 255 characters fill the first block to 16 bytes short
-  // of its end; a line of 17 must not be written across that end.
+  // Distinct pieces of 255 characters fill the first block to short of its
+  // end by one byte less than the next line: that line must not be written
+  // across the end.
   FoundLines found;
   const std::size_t full = FoundLines::kBlockSize / 255;
+  std::vector<std::string> pieces;
   for (std::size_t i = 0; i < full; ++i) {
     std::string piece = "piece " + std::to_string(i);
-    ASSERT_TRUE(found.add_line(piece + std::string(255 - piece.size(), 'x')));
+    ASSERT_TRUE(added(found, piece + std::string(255 - piece.size(), 'x')));
   }
-  const std::string line = "seventeen chars!\n";
-  ASSERT_EQ(FoundLines::kBlockSize - full * 255, line.size() - 1);
-  ASSERT_TRUE(found.add_line(line));
+  const std::string line = std::string(FoundLines::kBlockSize - full * 255, 'y') + "\n";
+  ASSERT_TRUE(added(found, line));
   std::vector<std::string_view> blocks = found.blocks();
   ASSERT_EQ(blocks.size(), 2u);
   EXPECT_EQ(blocks[0].size(), full * 255);
   EXPECT_EQ(blocks[1], line);
-  EXPECT_FALSE(found.add_line(line));
+  EXPECT_FALSE(added(found, line));
 }
 
 TEST(FoundLines, ATableThatWouldPassItsLimitFailsAsMemoryDoes) {
   // 1024 slots at the start, doubled when three in four are in use: the
   // limit of 4096 slots holds 3072 lines, and the next one fails.
   FoundLines found(4096);
-  std::size_t added = 0;
-  EXPECT_THROW(for (;; ++added) found.add_line("line " + std::to_string(added) + "\n"), std::bad_alloc);
-  EXPECT_EQ(added, 3072u);
-  EXPECT_FALSE(found.add_line("line 7\n"));
+  std::size_t count = 0;
+  EXPECT_THROW(for (;; ++count) added(found, "line " + std::to_string(count) + "\n"), std::bad_alloc);
+  EXPECT_EQ(count, 3072u);
+  EXPECT_FALSE(added(found, "line 7\n"));
 }
 
 TEST(LineHash, ThePortableFoldGivesTheSameValues) {
@@ -105,6 +132,7 @@ TEST(PrintReport, WritesTheListAsDosText) {
   FoundLines found;
   found.add_line("a\n");
   found.add_line("b");
+  found.settle();
   textio::StringSink sink;
   textio::DosWriter out(sink, 2);
   print_report(found, out);

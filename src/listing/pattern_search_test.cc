@@ -12,9 +12,9 @@ namespace listing {
 namespace {
 
 Match naive(std::string_view text, const std::vector<std::string_view>& patterns, std::size_t from) {
-  Match first{std::string_view::npos, 0};
-  for (std::string_view p : patterns)
-    if (std::size_t at = text.find(p, from); at < first.at) first = {at, p.size()};
+  Match first{std::string_view::npos, 0, 0};
+  for (std::size_t k = 0; k < patterns.size(); ++k)
+    if (std::size_t at = text.find(patterns[k], from); at < first.at) first = {at, patterns[k].size(), k};
   return first;
 }
 
@@ -58,6 +58,7 @@ TEST(PatternSearch, FindsTheFirstOccurrenceAtEveryOffset) {
           ASSERT_EQ(got.at, want.at) << text << " from " << from;
           if (want.at != std::string_view::npos) {
             ASSERT_EQ(got.length, want.length);
+            ASSERT_EQ(got.pattern, want.pattern);
           }
         }
       }

@@ -1,7 +1,9 @@
 #include "listing/scan.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
+#include <cstdint>
 #include <span>
 
 namespace listing {
@@ -10,9 +12,7 @@ namespace {
 
 // A line feed only ever ends a line, so a pattern that holds one before its
 // last character can never be in a line, let alone a header.
-bool can_be_in_a_line(std::string_view pattern) {
-  return pattern.find('\n') >= pattern.size() - 1;
-}
+bool can_be_in_a_line(std::string_view pattern) { return pattern.find('\n') >= pattern.size() - 1; }
 
 std::optional<PatternSearch> search_for(const Selection& selection) {
   std::string_view patterns[2];
@@ -31,60 +31,105 @@ Scanner::Scanner(const Selection& selection, FoundLines& found)
     : selection_(selection),
       found_(found),
       conversation_(selection.pattern1, selection.pattern2),
-      search_(search_for(selection)) {
+      search_(search_for(selection)),
+      pattern1_searched_(can_be_in_a_line(selection.pattern1)) {
   // Every pattern holds a '>': the stop at a selected header relies on it.
   assert(selection.pattern1.find('>') != std::string::npos);
   assert(!selection.between_mode || selection.pattern2.find('>') != std::string::npos);
 }
 
-std::optional<std::string_view> Scanner::skip_to_selected_header(textio::DosReader& reader) {
-  const std::size_t longest = search_->longest();
-  std::size_t from = 0;  // Where the search goes on in the window.
+std::size_t Scanner::find_selected_header(std::string_view window, std::size_t from) {
   for (;;) {
-    std::string_view text = reader.window();
-    Match found = search_->find(text, from);
-    if (found.at == std::string_view::npos) {
-      // Keep only what could begin an occurrence that has not wholly arrived.
-      std::size_t next = std::max(from, text.size() - std::min(text.size(), longest - 1));
-      std::size_t start = textio::piece_start(text, next);
-      reader.consume(start);
-      from = next - start;
-      if (!reader.fill()) return std::nullopt;
-      continue;
-    }
-    std::size_t start = textio::piece_start(text, found.at);
-    reader.consume(start);
-    std::string_view piece = *reader.read_line();
+    const Match found = search_->find(window, from);
+    if (found.at == std::string_view::npos) return std::string_view::npos;
+    const std::size_t start = textio::piece_start(window, from, found.at);
+    const std::string_view piece = textio::piece_at(window, start);
     // A match that runs past the piece's end leaves it no header: for a
     // header it would hold the header's line feed before its own end, and no
     // such pattern is searched for. A match within the piece holds a '>'
     // before its last two characters, so the piece is a header when it ends
     // like one.
-    if (found.at - start + found.length <= piece.size() && ends_like_header(piece)) return piece;
-    from = 0;  // No match in a piece that is no header can count.
+    if (found.at + found.length <= start + piece.size() && ends_like_header(piece)) {
+      if (selection_.between_mode) {
+        // pattern1, when it can be in a header at all, is the first pattern
+        // searched for; a match of pattern2 may still have it later on.
+        const bool holds_pattern1 =
+            pattern1_searched_ && (found.pattern == 0 || find_text(piece, selection_.pattern1));
+        conversation_.note_selected_header(holds_pattern1, found_);
+      }
+      return start + piece.size();
+    }
+    from = start + piece.size();  // No match in a piece that is no header can count.
   }
+}
+
+std::size_t Scanner::list_body(std::string_view window, std::size_t from) {
+  const char* text = window.data();
+  const std::size_t size = window.size();
+  const auto line_feeds_of_64 = kernels::active().line_feeds_of_64;
+  // A bit for each line feed among the 64 bytes from `block` on that are in
+  // the window: the line feeds of a whole block are found at once, and each
+  // piece's end is the next bit, so a piece does not wait for the search of
+  // the piece before it.
+  auto line_feeds_at = [&](std::size_t block) {
+    const std::uint64_t mask = line_feeds_of_64(text + block);
+    return size - block >= 64 ? mask : mask & ((std::uint64_t{1} << (size - block)) - 1);
+  };
+  std::size_t start = from;
+  std::size_t block = from;
+  std::uint64_t mask = start < size ? line_feeds_at(block) : 0;
+  while (start < size) {
+    // The next line feed, looked for no further than the piece can reach.
+    const std::size_t reach = std::min(size, start + textio::kMaxPiece);
+    while (mask == 0 && block + 64 < reach) {
+      block += 64;
+      mask = line_feeds_at(block);
+    }
+    std::size_t end = reach;
+    if (mask != 0) {
+      const std::size_t lf = block + static_cast<std::size_t>(std::countr_zero(mask));
+      if (lf < reach) {
+        end = lf + 1;
+        mask &= mask - 1;
+      }
+    }
+    const std::string_view piece(text + start, end - start);
+    if (is_header(piece)) return start;
+    found_.add_line(piece);
+    start = end;
+  }
+  return size;
 }
 
 void Scanner::scan_log(textio::DosReader& reader) {
   if (!search_) {
     // Nothing can be selected, but the log is still read to its end, so
     // that a failed read is reported and a writer into a pipe is not cut off.
-    do reader.consume(reader.window().size());
-    while (reader.fill());
+    while (!reader.next_window().empty()) {
+    }
     return;
   }
-  while (std::optional<std::string_view> header = skip_to_selected_header(reader)) {
-    // The search has found pattern1 in the header, which is the whole test
-    // of the one-pattern listings; a conversation has its direction to set.
-    if (selection_.between_mode) conversation_.note_selected_header(*header, found_);
-    // The header that ends the message stays unread and is tested at once,
-    // so back-to-back selected messages are collected one after the other:
-    // the search stops at it when it holds a pattern.
-    reader.read_while([this](std::string_view line) {
-      if (is_header(line)) return false;
-      found_.add_line(line);
-      return true;
-    });
+  // Whether the body of a selected message goes on at the start of the
+  // next window.
+  bool in_body = false;
+  for (std::string_view window; !(window = reader.next_window()).empty();) {
+    std::size_t pos = 0;
+    if (in_body) {
+      pos = list_body(window, 0);
+      in_body = pos == window.size();
+    }
+    // The header that ends a message is tested at once, so back-to-back
+    // selected messages are collected one after the other: the search stops
+    // at it when it holds a pattern.
+    while (!in_body) {
+      const std::size_t header_end = find_selected_header(window, pos);
+      if (header_end == std::string_view::npos) break;
+      pos = list_body(window, header_end);
+      in_body = pos == window.size();
+    }
+    // The list has the window's lines in hand: it is done with them before
+    // the next window takes their place.
+    found_.settle();
   }
 }
 

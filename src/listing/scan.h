@@ -10,20 +10,11 @@
 #include "listing/command_line.h"
 #include "listing/conversation.h"
 #include "listing/found_lines.h"
+#include "listing/header_rule.h"
 #include "listing/pattern_search.h"
 #include "textio/dos_reader.h"
 
 namespace listing {
-
-// A header ends in ':' and a line feed, with a '>' somewhere before that ':'.
-// (A line feed only ever ends a line, so "the last ':' after the first '>'
-// is followed by a line feed" comes to the same.) Every body line of a
-// selected message passes through it, so it is inline.
-inline bool ends_like_header(std::string_view line) { return line.ends_with(":\n"); }
-
-inline bool is_header(std::string_view line) {
-  return ends_like_header(line) && line.substr(0, line.size() - 2).find('>') != std::string_view::npos;
-}
 
 class Scanner {
  public:
@@ -33,13 +24,18 @@ class Scanner {
   void scan_log(textio::DosReader& reader);
 
  private:
-  // Reads on to the next header that holds one of the patterns and returns
-  // it, or nothing at the end of input. Such a header is selected: in the
-  // one-pattern listings that is the whole test, and in conversation mode
-  // either direction's pattern selects. The headers in between are not
-  // selected and change nothing, so rather than look at every line the search
-  // jumps from one occurrence of a pattern to the next.
-  std::optional<std::string_view> skip_to_selected_header(textio::DosReader& reader);
+  // The end of the first header at or after `from` in `window` that holds one
+  // of the patterns, or npos. Such a header is selected: in the one-pattern
+  // listings that is the whole test, and in conversation mode either
+  // direction's pattern selects. The headers in between are not selected and
+  // change nothing, so rather than look at every line the search jumps from
+  // one occurrence of a pattern to the next. `from` is where a piece begins.
+  std::size_t find_selected_header(std::string_view window, std::size_t from);
+
+  // Lists the body lines from `from` on, up to the next header; returns where
+  // that header begins, or the window's size when the message goes on past
+  // the window.
+  std::size_t list_body(std::string_view window, std::size_t from);
 
   const Selection& selection_;
   FoundLines& found_;
@@ -48,6 +44,8 @@ class Scanner {
   // mode; but no pattern that holds a line feed before its end, which no
   // header can hold. Nothing when no pattern is left.
   std::optional<PatternSearch> search_;
+  // Whether pattern1 is searched for, and is then the first pattern.
+  bool pattern1_searched_;
 };
 
 }  // namespace listing

@@ -5,6 +5,7 @@
 #define LGSCAN_TEXTIO_BYTE_STREAM_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace textio {
@@ -16,6 +17,18 @@ class ByteSource {
   // 0 at the end of input, and also on a failure, after setting `error` to the
   // errno value that describes it.
   virtual std::size_t read(char* into, std::size_t size, int& error) = 0;
+
+  // A source that can show its bytes where they lie, without a copy (a
+  // mapped file), returns up to `size` of them from the `position`-th on,
+  // counted from its start. They stay valid until the next call of show()
+  // or read(), and
+  // kernels::kSlack bytes after them can be read. It returns fewer than
+  // `size` only where what it can show ends, and nothing from there on;
+  // read() then goes on from the first byte that it did not show. A failure
+  // sets `error` and shows nothing. The default shows nothing at all.
+  virtual std::string_view show(std::uint64_t /*position*/, std::size_t /*size*/, int& /*error*/) {
+    return {};
+  }
 };
 
 class ByteSink {

@@ -107,70 +107,36 @@ TEST(DosReader, EveryReadSizeOnOneAwkwardInput) {
   });
 }
 
-TEST(DosReader, PutBackPieceIsReadAgain) {
-  testing_support::at_every_level([] {
-    std::string input = testing_support::random_log(5, 30) + std::string(600, 'z');
-    std::vector<std::string> expected = reference_lines(input);
-    for (std::size_t read_size : {1, 2, 200, 255, 256, 511, 4096}) {
-      MemorySource source(input, read_size);
-      DosReader reader(source, read_size);
-      std::vector<std::string> lines;
-      while (std::optional<std::string_view> line = reader.read_line()) {
-        std::string first(*line);
-        reader.put_back(*line);
-        ASSERT_EQ(reader.read_line(), first) << "read size " << read_size;
-        lines.push_back(first);
-      }
-      EXPECT_EQ(lines, expected) << "read size " << read_size;
-    }
-  });
-}
-
-// Reads all of `bytes` with read_while, which refuses every `refuse_every`-th
-// piece that it is offered; read_line must then return that piece.
-std::vector<std::string> lines_by_read_while(std::string_view bytes, std::size_t read_size,
-                                             std::size_t refuse_every) {
-  MemorySource source(bytes, read_size);
+// Every window holds whole pieces: split into pieces, the windows give the
+// reader's lines, with no piece cut at a window's end.
+std::vector<std::string> pieces_of_windows(std::string_view bytes, std::size_t read_size, std::size_t shown) {
+  MemorySource source(bytes, read_size, 0, shown);
   DosReader reader(source, read_size);
-  std::vector<std::string> lines;
-  std::size_t offered = 0;
-  for (;;) {
-    std::optional<std::string> refused;
-    reader.read_while([&](std::string_view piece) {
-      if (++offered % refuse_every == 0) {
-        refused = piece;
-        return false;
-      }
-      lines.emplace_back(piece);
-      return true;
-    });
-    std::optional<std::string_view> next = reader.read_line();
-    EXPECT_EQ(next, refused);
-    if (!next) return lines;
-    lines.emplace_back(*next);
+  std::vector<std::string> pieces;
+  for (std::string_view window; !(window = reader.next_window()).empty();) {
+    for (std::size_t at = 0; at < window.size();) {
+      std::string_view piece = piece_at(window, at);
+      pieces.emplace_back(piece);
+      at += piece.size();
+    }
   }
+  return pieces;
 }
 
-TEST(DosReader, ReadWhileAgreesWithTheReference) {
+TEST(DosReader, WindowsHoldWholePiecesWhetherReadOrShown) {
   testing_support::at_every_level([] {
     for (const ReaderCase& c : dos_rule_cases())
       for (std::size_t read_size : {1, 2, 3, 7, 254, 255, 256, 1 << 16})
-        for (std::size_t refuse_every : {1, 2, 1000000})
-          EXPECT_EQ(lines_by_read_while(c.input, read_size, refuse_every), c.lines)
-              << c.name << ", read size " << read_size << ", refusing every " << refuse_every;
-    std::string awkward =
-        testing_support::random_log(99, 60) + "tail\r" + std::string(600, 'y') + "\n" + std::string(300, 'z');
-    std::vector<std::string> expected = reference_lines(awkward);
-    for (std::size_t read_size : {1, 2, 63, 64, 65, 255, 256, 511, 4096, 1 << 16})
-      for (std::size_t refuse_every : {1, 3, 1000000})
-        ASSERT_EQ(lines_by_read_while(awkward, read_size, refuse_every), expected)
-            << "read size " << read_size << ", refusing every " << refuse_every;
+        for (std::size_t shown : {std::size_t{0}, c.input.size() / 2, c.input.size()})
+          EXPECT_EQ(pieces_of_windows(c.input, read_size, shown), c.lines)
+              << c.name << ", read size " << read_size << ", shown " << shown;
     std::mt19937 rng(11);
-    for (std::uint32_t seed = 0; seed < 100; ++seed) {
-      std::string input = testing_support::random_log(seed, 40);
-      std::size_t read_size = 1 + rng() % 700;
-      ASSERT_EQ(lines_by_read_while(input, read_size, 1 + seed % 5), reference_lines(input))
-          << "seed " << seed << ", read size " << read_size;
+    for (std::uint32_t seed = 0; seed < 200; ++seed) {
+      std::string input = testing_support::random_log(seed, 40) + std::string(seed % 7 == 0 ? 700 : 0, 'z');
+      std::size_t read_size = 1 + rng() % (seed % 2 ? 20 : 700);
+      std::size_t shown = seed % 3 == 0 ? 0 : rng() % (input.size() + 1);
+      ASSERT_EQ(pieces_of_windows(input, read_size, shown), reference_lines(input))
+          << "seed " << seed << ", read size " << read_size << ", shown " << shown;
     }
   });
 }
@@ -196,22 +162,24 @@ TEST(DosReader, ReadsNothingMoreAfterTheEnd) {
   EXPECT_EQ(source.reads(), 1u);
 }
 
-TEST(PieceStart, CountsPiecesFromTheLastLineFeed) {
+TEST(PieceStart, CountsPiecesFromTheLastLineFeedOrFromWhereAPieceBegins) {
   testing_support::at_every_level([] {
     std::string text = "ab\n" + std::string(600, 'x');
-    EXPECT_EQ(piece_start(text, 0), 0u);
-    EXPECT_EQ(piece_start(text, 2), 0u);
-    EXPECT_EQ(piece_start(text, 3), 3u);
-    EXPECT_EQ(piece_start(text, 18), 3u);
-    EXPECT_EQ(piece_start(text, 19), 3u);
-    EXPECT_EQ(piece_start(text, 3 + 254), 3u);
-    EXPECT_EQ(piece_start(text, 3 + 255), 3u + 255);
-    EXPECT_EQ(piece_start(text, text.size()), 3u + 510);
-    EXPECT_EQ(piece_start(std::string(510, 'x'), 510), 510u);
+    EXPECT_EQ(piece_start(text, 0, 0), 0u);
+    EXPECT_EQ(piece_start(text, 0, 2), 0u);
+    EXPECT_EQ(piece_start(text, 0, 3), 3u);
+    EXPECT_EQ(piece_start(text, 0, 18), 3u);
+    EXPECT_EQ(piece_start(text, 0, 3 + 254), 3u);
+    EXPECT_EQ(piece_start(text, 0, 3 + 255), 3u + 255);
+    EXPECT_EQ(piece_start(text, 0, text.size()), 3u + 510);
+    // Counted from a piece boundary when no line feed lies between.
+    EXPECT_EQ(piece_start(text, 3 + 255, 3 + 255 + 100), 3u + 255);
+    EXPECT_EQ(piece_start(std::string(510, 'x'), 0, 510), 510u);
     const std::string near = std::string(20, 'x') + "\nyy";
-    EXPECT_EQ(piece_start(near, 21), 21u);
-    EXPECT_EQ(piece_start(near, 22), 21u);
-    EXPECT_EQ(piece_start(near, 20), 0u);
+    EXPECT_EQ(piece_start(near, 0, 21), 21u);
+    EXPECT_EQ(piece_start(near, 0, 22), 21u);
+    EXPECT_EQ(piece_start(near, 0, 20), 0u);
+    EXPECT_EQ(piece_start(near, 21, 22), 21u);
   });
 }
 

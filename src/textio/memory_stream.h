@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "kernels/kernels.h"
 #include "textio/byte_stream.h"
 
 namespace textio {
@@ -16,10 +17,20 @@ class MemorySource : public ByteSource {
  public:
   // Each read delivers at most `read_size` bytes. After the bytes run out the
   // source reports the end of input, or the failure `fail_with` if it is set.
-  explicit MemorySource(std::string_view bytes, std::size_t read_size = 1 << 16, int fail_with = 0)
-      : bytes_(bytes), read_size_(std::max<std::size_t>(read_size, 1)), fail_with_(fail_with) {}
+  // The first `shown` bytes are shown in place, as a mapped file shows them,
+  // with line feeds in the slack after each view, which must not count.
+  explicit MemorySource(std::string_view bytes, std::size_t read_size = 1 << 16, int fail_with = 0,
+                        std::size_t shown = 0)
+      : bytes_(bytes),
+        read_size_(std::max<std::size_t>(read_size, 1)),
+        fail_with_(fail_with),
+        shown_(std::min(shown, bytes.size())) {}
 
   std::size_t read(char* into, std::size_t size, int& error) override {
+    if (bytes_shown_ < shown_) {  // read() goes on after what was shown.
+      bytes_.remove_prefix(shown_);
+      bytes_shown_ = shown_;
+    }
     ++reads_;
     std::size_t n = std::min({size, read_size_, bytes_.size()});
     if (n == 0 && fail_with_ != 0) error = fail_with_;
@@ -28,12 +39,23 @@ class MemorySource : public ByteSource {
     return n;
   }
 
+  std::string_view show(std::uint64_t position, std::size_t size, int&) override {
+    if (position >= shown_ || bytes_shown_ == shown_) return {};
+    const std::size_t n = std::min(size, shown_ - static_cast<std::size_t>(position));
+    view_ = std::string(bytes_.substr(static_cast<std::size_t>(position), n)) +
+            std::string(kernels::kSlack, '\n');
+    return std::string_view(view_).substr(0, n);
+  }
+
   std::size_t reads() const { return reads_; }
 
  private:
   std::string_view bytes_;
   std::size_t read_size_;
   int fail_with_;
+  std::size_t shown_;
+  std::size_t bytes_shown_ = 0;  // How many of the bytes read() has passed over.
+  std::string view_;
   std::size_t reads_ = 0;
 };
 
