@@ -89,6 +89,47 @@ if command -v script >/dev/null; then
   expect "terminal: the report" grep -q '^hello' "$work/tty"
 fi
 
+# A regular file that changes while the command reads it. The file is
+# sparse, so that reading it takes a while without filling the disk: its
+# hole reads as NUL bytes, which are no text. `changing_file TEST CHANGE`
+# starts the command on such a file, makes the change while the command is
+# still reading (a larger file if it was done too soon) and leaves its
+# status in $status and its output in $work/out and $work/err.
+changing_file() {
+  local name=$1 change=$2 size
+  for size in 1G 2G 4G 8G; do
+    printf 'A>B:\nfirst\n' >"$work/changing.log"
+    truncate -s "$size" "$work/changing.log"
+    "$lgscan" -r b <"$work/changing.log" >"$work/out" 2>"$work/err" &
+    local reader=$!
+    sleep 0.05
+    local in_time=no
+    kill -0 $reader 2>/dev/null && in_time=yes && $change "$work/changing.log"
+    wait $reader
+    status=$?
+    rm -f "$work/changing.log"
+    [ $in_time = yes ] && return 0
+  done
+  fail "$name: the command was always done before the change"
+}
+shrink() { truncate -s 1M "$1"; }
+grow() { printf 'second\n' >>"$1"; }
+
+# Shrinking: the command, which maps a regular file, is not ended by SIGBUS;
+# it reports what it read and fails, saying why.
+changing_file "shrinking file" shrink
+expect "shrinking file: status 1" test $status -eq 1
+expect "shrinking file: the report of what was read" cmp -s "$work/out" \
+  <(printf 'Listing all messages received by B\r\nfirst\r\n')
+expect "shrinking file: diagnostic" \
+  grep -qx 'lgscan: cannot read standard input: the file shrank while it was read' "$work/err"
+
+# Growing: the file is read to its end, what was added included.
+changing_file "growing file" grow
+expect "growing file: status 0" test $status -eq 0
+expect "growing file: what was added is read" cmp -s "$work/out" \
+  <(printf 'Listing all messages received by B\r\nfirst\r\nsecond\r\n')
+
 # Memory runs out: every line distinct and selected, under a small limit.
 if [ "${3:-}" != --no-memory-limit ]; then
   { echo 'A>B:'; seq 1 20000000; } >"$work/distinct.log"

@@ -23,6 +23,16 @@ check "4 GiB: status 0" test "$status" -eq 0
 check "4 GiB: the report" cmp -s "$work/out" <(printf 'Listing all messages received by N0XYZ-7\r\nhello there\r\nsignal 5 by 9\r\n')
 check "4 GiB: peak memory $(peak_kib) KiB stays under 32 MiB" test "$(peak_kib)" -lt 32768
 
+# 1 GiB in a regular file, which is mapped a region at a time: the pages
+# behind the region do not stay with the process.
+yes "$block" | head -c $(((1 << 30) / (${#block} + 1) * (${#block} + 1))) >"$work/big.log"
+/usr/bin/time -f 'peak %M' -o "$work/time" "$lgscan" -r n0xyz-7 <"$work/big.log" >"$work/out"
+status=$?
+check "1 GiB file: status 0" test "$status" -eq 0
+check "1 GiB file: the report" cmp -s "$work/out" <(printf 'Listing all messages received by N0XYZ-7\r\nhello there\r\nsignal 5 by 9\r\n')
+check "1 GiB file: peak memory $(peak_kib) KiB stays under 32 MiB" test "$(peak_kib)" -lt 32768
+rm -f "$work/big.log"
+
 # One line of 100 MiB without a line feed, in a selected message: it is
 # read as pieces of 255 characters, and only the distinct pieces are kept:
 # the first, and the shorter last one (100 MiB is 70 past a multiple of 255).

@@ -80,6 +80,7 @@ std::size_t clean_copy_neon(const char* text, std::size_t size, char* out, bool&
     }
     unsigned drop = one_bit_per_byte(dropped);
     unsigned stop = one_bit_per_byte(stops);
+    if (drop == 0xFFFF) continue;  // All dropped, as in a run of NUL bytes.
     unsigned end = 16;
     if (stop != 0) {
       end = static_cast<unsigned>(std::countr_zero(stop));

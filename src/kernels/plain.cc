@@ -43,6 +43,7 @@ std::size_t clean_copy_plain(const char* text, std::size_t size, char* out, bool
       kept += kWord;
       continue;
     }
+    if (w == 0) continue;  // All NUL bytes.
     kept += detail::clean_copy_bytewise(text + in, kWord, out + kept, ended);
     if (ended) return kept;
   }

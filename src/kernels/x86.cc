@@ -71,6 +71,7 @@ std::size_t clean_copy_sse2(const char* text, std::size_t size, char* out, bool&
       kept += 16;
       continue;
     }
+    if (drop == 0xFFFF) continue;  // All dropped, as in a run of NUL bytes.
     unsigned end = 16;
     if (stop != 0) {
       end = static_cast<unsigned>(std::countr_zero(stop));
@@ -300,6 +301,7 @@ LGSCAN_AVX2 std::size_t clean_copy_avx2(const char* text, std::size_t size, char
       kept += 32;
       continue;
     }
+    if (drop == 0xFFFFFFFF) continue;  // All dropped, as in a run of NUL bytes.
     unsigned end = 32;
     if (stop != 0) {
       end = static_cast<unsigned>(std::countr_zero(stop));

@@ -19,7 +19,7 @@ void complain(textio::ByteSink& errors, std::string_view what, int error) {
   std::string message = "lgscan: ";
   message += what;
   message += ": ";
-  message += std::strerror(error);
+  message += error == textio::kFileShrank ? "the file shrank while it was read" : std::strerror(error);
   message += '\n';
   errors.write(message);  // Nothing is left to tell if this fails too.
 }

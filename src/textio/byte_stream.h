@@ -10,6 +10,10 @@
 
 namespace textio {
 
+// The failure of a read of a mapped file that shrank while it was read: no
+// errno value says so.
+inline constexpr int kFileShrank = -1;
+
 class ByteSource {
  public:
   virtual ~ByteSource() = default;
@@ -19,13 +23,12 @@ class ByteSource {
   virtual std::size_t read(char* into, std::size_t size, int& error) = 0;
 
   // A source that can show its bytes where they lie, without a copy (a
-  // mapped file), returns up to `size` of them from the `position`-th on,
+  // mapped file), returns exactly `size` of them from the `position`-th on,
   // counted from its start. They stay valid until the next call of show()
-  // or read(), and
-  // kernels::kSlack bytes after them can be read. It returns fewer than
-  // `size` only where what it can show ends, and nothing from there on;
-  // read() then goes on from the first byte that it did not show. A failure
-  // sets `error` and shows nothing. The default shows nothing at all.
+  // or read(), and kernels::kSlack bytes after them can be read. Where fewer
+  // than `size` are left to show, or on a failure, which sets `error`, it
+  // returns nothing, and from then on shows nothing: read() goes on from
+  // that `position`. The default shows nothing at all.
   virtual std::string_view show(std::uint64_t /*position*/, std::size_t /*size*/, int& /*error*/) {
     return {};
   }

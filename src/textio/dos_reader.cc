@@ -39,6 +39,7 @@ DosReader::Raw DosReader::gather() {
       shown_ = true;
       return {shown.data(), shown.size(), false};
     }
+    // From here on the source is read, from where showing stopped.
     showing_ = false;
     if (error_ != 0) source_ended_ = true;
   }
@@ -54,17 +55,9 @@ DosReader::Raw DosReader::gather() {
   return {raw_.get(), raw_size_, source_ended_};
 }
 
-void DosReader::consume(const Raw& raw, std::size_t count) {
+void DosReader::consume(std::size_t count) {
   position_ += count;
-  if (!shown_) {
-    raw_consumed_ += count;
-  } else if (raw.size < read_size_) {
-    // What the source shows ends here: the rest is read after what it
-    // showed and this window did not take.
-    std::memcpy(raw_.get(), raw.bytes + count, raw.size - count);
-    raw_size_ = raw.size - count;
-    showing_ = false;
-  }
+  if (!shown_) raw_consumed_ += count;
 }
 
 std::string_view DosReader::next_window() {
@@ -83,14 +76,14 @@ std::string_view DosReader::next_window() {
       cut = lf == std::string_view::npos ? 0 : lf + 1;
     }
     if (carry_ == 0 && cut > 0 && kernels.find_unclean(raw.bytes, cut) == cut) {
-      consume(raw, cut);
+      consume(cut);
       return {raw.bytes, cut};
     }
     // Otherwise it is cleaned behind the carried piece: up to the last line
     // feed, or all of it when it has none, as a long line does.
     const std::size_t take = cut > 0 ? cut : raw.size;
     const std::size_t size = carry_ + kernels.clean_copy(raw.bytes, take, clean_.get() + carry_, ended_);
-    consume(raw, take);
+    consume(take);
     const std::size_t whole =
         ended_ || (raw.last && take == raw.size) ? size : end_of_whole_pieces(clean_.get(), size);
     carry_ = size - whole;

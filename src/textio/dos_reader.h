@@ -70,8 +70,8 @@ class DosReader {
     bool last;  // No byte follows them.
   };
   Raw gather();
-  // Drops the first `count` of the bytes `raw` that gather() returned.
-  void consume(const Raw& raw, std::size_t count);
+  // Drops the first `count` of the bytes that gather() returned.
+  void consume(std::size_t count);
 
   ByteSource& source_;
   std::size_t read_size_;

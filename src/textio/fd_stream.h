@@ -12,6 +12,8 @@ class FdSource : public ByteSource {
   explicit FdSource(int fd) : fd_(fd) {}
   std::size_t read(char* into, std::size_t size, int& error) override;
 
+  int fd() const { return fd_; }
+
  private:
   int fd_;
 };

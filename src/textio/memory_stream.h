@@ -17,8 +17,9 @@ class MemorySource : public ByteSource {
  public:
   // Each read delivers at most `read_size` bytes. After the bytes run out the
   // source reports the end of input, or the failure `fail_with` if it is set.
-  // The first `shown` bytes are shown in place, as a mapped file shows them,
-  // with line feeds in the slack after each view, which must not count.
+  // Of the first `shown` bytes, what is asked for is shown in place, as a
+  // mapped file shows it, with line feeds in the slack after each view,
+  // which must not count; read() goes on from where showing stopped.
   explicit MemorySource(std::string_view bytes, std::size_t read_size = 1 << 16, int fail_with = 0,
                         std::size_t shown = 0)
       : bytes_(bytes),
@@ -27,10 +28,6 @@ class MemorySource : public ByteSource {
         shown_(std::min(shown, bytes.size())) {}
 
   std::size_t read(char* into, std::size_t size, int& error) override {
-    if (bytes_shown_ < shown_) {  // read() goes on after what was shown.
-      bytes_.remove_prefix(shown_);
-      bytes_shown_ = shown_;
-    }
     ++reads_;
     std::size_t n = std::min({size, read_size_, bytes_.size()});
     if (n == 0 && fail_with_ != 0) error = fail_with_;
@@ -40,11 +37,14 @@ class MemorySource : public ByteSource {
   }
 
   std::string_view show(std::uint64_t position, std::size_t size, int&) override {
-    if (position >= shown_ || bytes_shown_ == shown_) return {};
-    const std::size_t n = std::min(size, shown_ - static_cast<std::size_t>(position));
-    view_ = std::string(bytes_.substr(static_cast<std::size_t>(position), n)) +
+    if (showing_done_ || position + size > shown_) {
+      if (!showing_done_) bytes_.remove_prefix(static_cast<std::size_t>(position));  // read() goes on here.
+      showing_done_ = true;
+      return {};
+    }
+    view_ = std::string(bytes_.substr(static_cast<std::size_t>(position), size)) +
             std::string(kernels::kSlack, '\n');
-    return std::string_view(view_).substr(0, n);
+    return std::string_view(view_).substr(0, size);
   }
 
   std::size_t reads() const { return reads_; }
@@ -54,7 +54,7 @@ class MemorySource : public ByteSource {
   std::size_t read_size_;
   int fail_with_;
   std::size_t shown_;
-  std::size_t bytes_shown_ = 0;  // How many of the bytes read() has passed over.
+  bool showing_done_ = false;
   std::string view_;
   std::size_t reads_ = 0;
 };
