@@ -104,7 +104,13 @@ void MappedFileSource::stop_showing(std::uint64_t position) {
 
 std::string_view MappedFileSource::show(std::uint64_t position, std::size_t size, int& error) {
   if (!showing_) return {};
-  if (file_shrank.load()) {
+  // A file that has shrunk is seen here, before its pages are touched, but
+  // for one that shrinks while a view is read: the handler sees that one.
+  const std::uint64_t offset = start_ + position;
+  const std::uint64_t end = offset + size + kernels::kSlack;
+  struct stat status;
+  if (file_shrank.load() || fstat(fd(), &status) != 0 ||
+      static_cast<std::uint64_t>(status.st_size) < std::min(end, file_size_)) {
     error = kFileShrank;
     stop_showing(position);
     return {};
@@ -113,8 +119,6 @@ std::string_view MappedFileSource::show(std::uint64_t position, std::size_t size
     stop_showing(position);
     return {};
   }
-  const std::uint64_t offset = start_ + position;
-  const std::uint64_t end = offset + size + kernels::kSlack;
   if (region_ == nullptr || offset < region_offset_ || end > region_offset_ + region_size_) {
     // The next region begins at the page that holds `offset`.
     unmap();

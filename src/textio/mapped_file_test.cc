@@ -110,6 +110,9 @@ TEST(MappedFileSource, ReadsALogThatGrowsWhileItIsReadToItsEnd) {
 }
 
 TEST(MappedFileSource, AFileThatShrinksIsReportedAndNeverEndsTheProcess) {
+#if defined(LGSCAN_TESTS_UNDER_EMULATOR)
+  GTEST_SKIP() << "qemu-user does not hand the SIGBUS of a shrunk mapping to the program's handler";
+#endif
   const std::string log = long_log(2 << 20);
   TempFile file(log);
   MappedFileSource source(file.fd());
