@@ -49,6 +49,17 @@ double gigabytes_per_second(std::size_t bytes, const std::function<void()>& work
 
 volatile std::size_t sink;  // Keeps the compiler from dropping the work.
 
+// Cleans `text` 256 KiB at a time into one buffer, as the reader does.
+std::size_t clean_in_windows(const char* text, std::size_t size) {
+  constexpr std::size_t kWindow = std::size_t{256} << 10;
+  static std::string window(kWindow + kernels::kSlack, '\0');
+  std::size_t kept = 0;
+  bool ended = false;
+  for (std::size_t at = 0; at < size; at += kWindow)
+    kept += kernels::active().clean_copy(text + at, std::min(kWindow, size - at), window.data(), ended);
+  return kept;
+}
+
 }  // namespace
 
 int main() {
@@ -58,7 +69,6 @@ int main() {
   const std::size_t nul_size = nul.size() - kernels::kSlack;
   const std::size_t size = log.size() - kernels::kSlack;
   const std::size_t crlf_size = crlf.size() - kernels::kSlack;
-  std::string scratch(std::max(crlf.size(), nul.size()), '\0');
   // Where each line begins and how long it is, for the kernels that work a
   // line at a time.
   std::vector<std::pair<std::size_t, std::size_t>> lines;
@@ -77,20 +87,11 @@ int main() {
        [&] {
          return gigabytes_per_second(size, [&] { sink = kernels::active().find_unclean(log.data(), size); });
        }},
+      // A window's worth at a time into one buffer, as the reader cleans.
       {"cleaning copy, CR LF log",
-       [&] {
-         return gigabytes_per_second(crlf_size, [&] {
-           bool ended = false;
-           sink = kernels::active().clean_copy(crlf.data(), crlf_size, scratch.data(), ended);
-         });
-       }},
+       [&] { return gigabytes_per_second(crlf_size, [&] { sink = clean_in_windows(crlf.data(), crlf_size); }); }},
       {"cleaning copy, NUL log",
-       [&] {
-         return gigabytes_per_second(nul_size, [&] {
-           bool ended = false;
-           sink = kernels::active().clean_copy(nul.data(), nul_size, scratch.data(), ended);
-         });
-       }},
+       [&] { return gigabytes_per_second(nul_size, [&] { sink = clean_in_windows(nul.data(), nul_size); }); }},
       {"line-feed search, by line",
        [&] {
          return gigabytes_per_second(size, [&] {

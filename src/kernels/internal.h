@@ -10,8 +10,8 @@ namespace kernels::detail {
 extern const Table kPlainTable;
 #if defined(__x86_64__)
 extern const Table kSse2Table;
-extern const Table kSsse3Table;
 extern const Table kAvx2Table;
+extern const Table kAvx512Table;
 #endif
 #if defined(__aarch64__)
 extern const Table kNeonTable;

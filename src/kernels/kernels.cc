@@ -18,10 +18,10 @@ const Table* table_of(Level level) {
 #if defined(__x86_64__) && defined(__GNUC__)
     case Level::kSse2:
       return &detail::kSse2Table;
-    case Level::kSsse3:
-      return &detail::kSsse3Table;
     case Level::kAvx2:
       return &detail::kAvx2Table;
+    case Level::kAvx512:
+      return &detail::kAvx512Table;
 #endif
 #if defined(__aarch64__) && defined(__ARM_NEON) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
     case Level::kNeon:
@@ -37,11 +37,15 @@ std::vector<Level> find_levels() {
 #if defined(__x86_64__) && defined(__GNUC__)
   __builtin_cpu_init();
   found.push_back(Level::kSse2);
-  if (__builtin_cpu_supports("ssse3")) found.push_back(Level::kSsse3);
-    // Not on Windows: there GCC does not keep the stack aligned to 32 bytes,
-    // and a spilled AVX register can fault.
+  // Not on Windows: there GCC does not keep the stack aligned to 32 bytes,
+  // and a spilled AVX register can fault.
 #if !defined(_WIN32)
-  if (__builtin_cpu_supports("avx2")) found.push_back(Level::kAvx2);
+  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt")) {
+    found.push_back(Level::kAvx2);
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+        __builtin_cpu_supports("avx512vbmi2"))
+      found.push_back(Level::kAvx512);
+  }
 #endif
 #endif
 #if defined(__aarch64__) && defined(__ARM_NEON) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
@@ -75,10 +79,10 @@ std::string_view name(Level level) {
       return "plain";
     case Level::kSse2:
       return "sse2";
-    case Level::kSsse3:
-      return "ssse3";
     case Level::kAvx2:
       return "avx2";
+    case Level::kAvx512:
+      return "avx512";
     case Level::kNeon:
       return "neon";
   }

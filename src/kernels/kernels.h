@@ -14,7 +14,7 @@
 
 namespace kernels {
 
-enum class Level { kPlain, kSse2, kSsse3, kAvx2, kNeon };
+enum class Level { kPlain, kSse2, kAvx2, kAvx512, kNeon };
 
 // Room that every buffer handed to a kernel must have after its end: a
 // kernel may load, though never use, bytes up to this far past the end.

@@ -81,6 +81,15 @@ std::size_t clean_copy_neon(const char* text, std::size_t size, char* out, bool&
     unsigned drop = one_bit_per_byte(dropped);
     unsigned stop = one_bit_per_byte(stops);
     if (drop == 0xFFFF) continue;  // All dropped, as in a run of NUL bytes.
+    if (stop == 0 && (drop & (drop - 1)) == 0) {
+      // One byte to drop, as CR LF text has in most blocks: two stores and
+      // no branch on where it is.
+      const unsigned at = static_cast<unsigned>(std::countr_zero(drop));
+      store(in, kept);
+      store(in + at + 1, kept + at);
+      kept += 15;
+      continue;
+    }
     unsigned end = 16;
     if (stop != 0) {
       end = static_cast<unsigned>(std::countr_zero(stop));

@@ -1,6 +1,7 @@
-// The x86-64 kernels: SSE2, which every x86-64 processor has, and SSSE3 and
-// AVX2, compiled for those instruction sets function by function and used
-// only where the processor has them.
+// The x86-64 kernels: SSE2, which every x86-64 processor has, and AVX2 and
+// AVX-512, compiled for those instruction sets function by function and
+// used only where the processor has them. AVX-512 brings one kernel of its
+// own; the others are AVX2's.
 #include "kernels/internal.h"
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -72,6 +73,15 @@ std::size_t clean_copy_sse2(const char* text, std::size_t size, char* out, bool&
       continue;
     }
     if (drop == 0xFFFF) continue;  // All dropped, as in a run of NUL bytes.
+    if (stop == 0 && (drop & (drop - 1)) == 0) {
+      // One byte to drop, as CR LF text has in most blocks: two stores and
+      // no branch on where it is.
+      const unsigned at = static_cast<unsigned>(std::countr_zero(drop));
+      store(in, kept);
+      store(in + at + 1, kept + at);
+      kept += 15;
+      continue;
+    }
     unsigned end = 16;
     if (stop != 0) {
       end = static_cast<unsigned>(std::countr_zero(stop));
@@ -201,55 +211,6 @@ Match find_pattern_sse2(const PatternSet& set, std::string_view text, std::size_
   return detail::find_pattern_tail(set, text, from);
 }
 
-// --------------------------------------------------------------- SSSE3 --
-
-// For each mask of 8 bits, the byte shuffle that gathers the bytes whose bit
-// is set to the front, in order, and how many they are.
-struct LeftPack {
-  std::array<std::array<std::uint8_t, 16>, 256> shuffle{};
-  std::array<std::uint8_t, 256> count{};
-};
-
-constexpr LeftPack kLeftPack = [] {
-  LeftPack table;
-  for (unsigned mask = 0; mask < 256; ++mask) {
-    unsigned n = 0;
-    for (unsigned bit = 0; bit < 8; ++bit)
-      if (mask & (1u << bit)) table.shuffle[mask][n++] = static_cast<std::uint8_t>(bit);
-    table.count[mask] = static_cast<std::uint8_t>(n);
-    while (n < 16) table.shuffle[mask][n++] = 0x80;
-  }
-  return table;
-}();
-
-// Each block of 16 with bytes to drop is packed, each half by one shuffle.
-__attribute__((target("ssse3"))) std::size_t clean_copy_ssse3(const char* text, std::size_t size, char* out,
-                                                              bool& ended) {
-  const __m128i low_bits = _mm_set1_epi8(0x7F);
-  const __m128i nul = _mm_setzero_si128();
-  const __m128i cr = _mm_set1_epi8(static_cast<char>(kCarriageReturn));
-  const __m128i eot = _mm_set1_epi8(static_cast<char>(kEndOfText));
-  auto pack = [&](__m128i bytes, unsigned mask, std::size_t kept) __attribute__((target("ssse3"))) {
-    __m128i order = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kLeftPack.shuffle[mask].data()));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + kept), _mm_shuffle_epi8(bytes, order));
-    return kept + kLeftPack.count[mask];
-  };
-  std::size_t in = 0, kept = 0;
-  for (; in + 16 <= size; in += 16) {
-    __m128i block = _mm_and_si128(load16(text + in), low_bits);
-    if (mask16(_mm_cmpeq_epi8(block, eot)) != 0) break;
-    unsigned keep = ~mask16(_mm_or_si128(_mm_cmpeq_epi8(block, nul), _mm_cmpeq_epi8(block, cr)));
-    if ((keep & 0xFFFF) == 0xFFFF) {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + kept), block);
-      kept += 16;
-      continue;
-    }
-    kept = pack(block, keep & 0xFF, kept);
-    kept = pack(_mm_srli_si128(block, 8), (keep >> 8) & 0xFF, kept);
-  }
-  return kept + detail::clean_copy_bytewise(text + in, size - in, out + kept, ended);
-}
-
 // ---------------------------------------------------------------- AVX2 --
 
 #define LGSCAN_AVX2 __attribute__((target("avx2")))
@@ -280,19 +241,34 @@ LGSCAN_AVX2 std::size_t find_unclean_avx2(const char* text, std::size_t size) {
   return i + find_unclean_sse2(text + i, size - i);
 }
 
-// As for SSE2, 32 bytes at a time.
-LGSCAN_AVX2 std::size_t clean_copy_avx2(const char* text, std::size_t size, char* out, bool& ended) {
+// For each mask of 8 bits, the byte shuffle that gathers the bytes whose bit
+// is set to the front, in order.
+constexpr std::array<std::array<std::uint8_t, 8>, 256> kLeftPack = [] {
+  std::array<std::array<std::uint8_t, 8>, 256> table{};
+  for (unsigned mask = 0; mask < 256; ++mask)
+    for (unsigned bit = 0, n = 0; bit < 8; ++bit)
+      if (mask & (1u << bit)) table[mask][n++] = static_cast<std::uint8_t>(bit);
+  return table;
+}();
+
+// 32 bytes at a time: a block with nothing to drop is stored whole; any
+// other is packed 8 bytes at a time by a shuffle from a table, each group
+// stored right behind the last. The count of what each group keeps comes
+// from the mask itself, so that the store of one group never waits for a
+// load that the one before it made.
+#define LGSCAN_AVX2_POPCNT __attribute__((target("avx2,popcnt")))
+LGSCAN_AVX2_POPCNT std::size_t clean_copy_avx2(const char* text, std::size_t size, char* out, bool& ended) {
   const __m256i low_bits = _mm256_set1_epi8(0x7F);
   const __m256i cr = _mm256_set1_epi8(static_cast<char>(kCarriageReturn));
   const __m256i eot = _mm256_set1_epi8(static_cast<char>(kEndOfText));
-  auto load32 = [&](std::size_t at) LGSCAN_AVX2 {
-    return _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + at)), low_bits);
-  };
-  auto store = [&](std::size_t from, std::size_t to)
-                   LGSCAN_AVX2 { _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + to), load32(from)); };
   std::size_t in = 0, kept = 0;
+  auto pack = [&](__m128i bytes, unsigned mask) LGSCAN_AVX2_POPCNT {
+    __m128i order = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kLeftPack[mask].data()));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + kept), _mm_shuffle_epi8(bytes, order));
+    kept += static_cast<std::size_t>(std::popcount(mask));
+  };
   for (; in + 32 <= size; in += 32) {
-    __m256i block = load32(in);
+    __m256i block = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + in)), low_bits);
     unsigned stop = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(block, eot)));
     unsigned drop = static_cast<unsigned>(_mm256_movemask_epi8(
         _mm256_or_si256(_mm256_cmpeq_epi8(block, _mm256_setzero_si256()), _mm256_cmpeq_epi8(block, cr))));
@@ -301,26 +277,41 @@ LGSCAN_AVX2 std::size_t clean_copy_avx2(const char* text, std::size_t size, char
       kept += 32;
       continue;
     }
+    if (stop != 0) break;  // The end of the text is in this block.
     if (drop == 0xFFFFFFFF) continue;  // All dropped, as in a run of NUL bytes.
-    unsigned end = 32;
-    if (stop != 0) {
-      end = static_cast<unsigned>(std::countr_zero(stop));
-      drop &= (1u << end) - 1;
-      ended = true;
-    }
-    unsigned start = 0;
-    for (; drop != 0; drop &= drop - 1) {
-      const unsigned at = static_cast<unsigned>(std::countr_zero(drop));
-      store(in + start, kept);
-      kept += at - start;
-      start = at + 1;
-    }
-    store(in + start, kept);
-    kept += end - start;
-    if (ended) return kept;
+    const unsigned keep = ~drop;
+    const __m128i low = _mm256_castsi256_si128(block);
+    const __m128i high = _mm256_extracti128_si256(block, 1);
+    pack(low, keep & 0xFF);
+    pack(_mm_srli_si128(low, 8), (keep >> 8) & 0xFF);
+    pack(high, (keep >> 16) & 0xFF);
+    pack(_mm_srli_si128(high, 8), keep >> 24);
   }
   return kept + clean_copy_sse2(text + in, size - in, out + kept, ended);
 }
+#undef LGSCAN_AVX2_POPCNT
+
+// ------------------------------------------------------------- AVX-512 --
+
+// Where the processor has the byte compress of AVX-512 (VBMI2), a block of
+// 64 is cleaned with no branch at all: one compress of what it keeps, one
+// store.
+#define LGSCAN_AVX512 __attribute__((target("avx512f,avx512bw,avx512vbmi2,avx2,popcnt")))
+LGSCAN_AVX512 std::size_t clean_copy_avx512(const char* text, std::size_t size, char* out, bool& ended) {
+  const __m512i low_bits = _mm512_set1_epi8(0x7F);
+  const __m512i cr = _mm512_set1_epi8(static_cast<char>(kCarriageReturn));
+  const __m512i eot = _mm512_set1_epi8(static_cast<char>(kEndOfText));
+  std::size_t in = 0, kept = 0;
+  for (; in + 64 <= size; in += 64) {
+    const __m512i block = _mm512_and_si512(_mm512_loadu_si512(text + in), low_bits);
+    if (_mm512_cmpeq_epi8_mask(block, eot) != 0) break;  // The end of the text is in this block.
+    const __mmask64 keep = _mm512_test_epi8_mask(block, block) & ~_mm512_cmpeq_epi8_mask(block, cr);
+    _mm512_storeu_si512(out + kept, _mm512_maskz_compress_epi8(keep, block));
+    kept += static_cast<std::size_t>(std::popcount(keep));
+  }
+  return kept + clean_copy_avx2(text + in, size - in, out + kept, ended);
+}
+#undef LGSCAN_AVX512
 
 LGSCAN_AVX2 std::uint64_t line_feeds_of_64_avx2(const char* text) {
   const __m256i newline = _mm256_set1_epi8('\n');
@@ -400,14 +391,14 @@ const Table kSse2Table = {
     .same_short_text = same_short_text_sse2,
 };
 
-const Table kSsse3Table = {
-    .level = Level::kSsse3,
-    .find_unclean = find_unclean_sse2,
-    .clean_copy = clean_copy_ssse3,
-    .line_feeds_of_64 = line_feeds_of_64_sse2,
-    .find_line_feed = find_line_feed_sse2,
+const Table kAvx512Table = {
+    .level = Level::kAvx512,
+    .find_unclean = find_unclean_avx2,
+    .clean_copy = clean_copy_avx512,
+    .line_feeds_of_64 = line_feeds_of_64_avx2,
+    .find_line_feed = find_line_feed_avx2,
     .find_last_line_feed = find_last_line_feed_sse2,
-    .find_pattern = find_pattern_sse2,
+    .find_pattern = find_pattern_avx2,
     .same_short_text = same_short_text_sse2,
 };
 
