@@ -27,6 +27,10 @@ std::size_t find_unclean_plain(const char* text, std::size_t size);
 // bytes it wrote.
 std::size_t clean_copy_bytewise(const char* text, std::size_t size, char* out, bool& ended);
 
+// Copies text[0, size) to `out` with a CR before every line feed, a byte at
+// a time; returns how many bytes it wrote.
+std::size_t expand_line_feeds_bytewise(const char* text, std::size_t size, char* out);
+
 // The first match at or after `from` by plain string search: for the
 // positions too near the end of a text for a whole block.
 Match find_pattern_tail(const PatternSet& set, std::string_view text, std::size_t from);

@@ -59,6 +59,12 @@ struct Table {
   // bytes and the slack, which it may write but never counts.
   std::size_t (*clean_copy)(const char* text, std::size_t size, char* out, bool& ended);
 
+  // Copies text[0, size) to `out` with a CR before every line feed, and
+  // returns how many bytes it wrote. The text needs no slack; `out` has
+  // room for twice `size` bytes and the slack, which it may write but never
+  // counts.
+  std::size_t (*expand_line_feeds)(const char* text, std::size_t size, char* out);
+
   // A bit for each line feed among the 64 bytes at `text`, the first byte in
   // the lowest bit.
   std::uint64_t (*line_feeds_of_64)(const char* text);

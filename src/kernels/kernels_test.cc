@@ -5,6 +5,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "kernels/words.h"
 #include "levels.h"
@@ -89,6 +90,27 @@ TEST(CleanCopy, AgreesWithAByteAtATimeCleaning) {
       ASSERT_EQ(out.substr(0, kept), want) << "round " << round;
       ASSERT_EQ(ended, want_ended) << "round " << round;
       ASSERT_EQ(text.bytes.substr(0, raw.size()), raw) << "the input is left as it was";
+    }
+  });
+}
+
+TEST(ExpandLineFeeds, PutsACrBeforeEveryLineFeedAndReadsNoFurther) {
+  at_every_level([] {
+    std::mt19937 rng(13);
+    for (int round = 0; round < 3000; ++round) {
+      std::string text(rng() % 300, 'x');
+      for (std::size_t n = rng() % 12; n > 0 && !text.empty(); --n) text[rng() % text.size()] = '\n';
+      if (round % 7 == 0) text.assign(rng() % 100, '\n');
+      std::string want;
+      for (char c : text) {
+        if (c == '\n') want += '\r';
+        want += c;
+      }
+      // Exactly the text, with nothing after it to read.
+      std::vector<char> exact(text.begin(), text.end());
+      std::string out(2 * text.size() + kSlack, '?');
+      std::size_t written = active().expand_line_feeds(exact.data(), exact.size(), out.data());
+      ASSERT_EQ(out.substr(0, written), want) << "round " << round;
     }
   });
 }

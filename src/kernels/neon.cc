@@ -110,6 +110,28 @@ std::size_t clean_copy_neon(const char* text, std::size_t size, char* out, bool&
   return kept + detail::clean_copy_bytewise(text + in, size - in, out + kept, ended);
 }
 
+// As the plain form does, 16 bytes to a round.
+std::size_t expand_line_feeds_neon(const char* text, std::size_t size, char* out) {
+  const uint8x16_t newline = vdupq_n_u8('\n');
+  std::size_t in = 0, written = 0;
+  while (in + 16 <= size) {
+    const uint8x16_t block = load16(text + in);
+    vst1q_u8(reinterpret_cast<std::uint8_t*>(out + written), block);
+    const std::uint64_t mask = nibbles(vceqq_u8(block, newline));
+    if (mask == 0) {
+      in += 16;
+      written += 16;
+      continue;
+    }
+    const std::size_t at = static_cast<std::size_t>(std::countr_zero(mask)) / 4;
+    written += at;
+    out[written++] = '\r';
+    out[written++] = '\n';
+    in += at + 1;
+  }
+  return written + detail::kPlainTable.expand_line_feeds(text + in, size - in, out + written);
+}
+
 std::uint64_t line_feeds_of_64_neon(const char* text) {
   const uint8x16_t newline = vdupq_n_u8('\n');
   const uint8x16_t weights = bit_weights();
@@ -211,6 +233,7 @@ const Table kNeonTable = {
     .level = Level::kNeon,
     .find_unclean = find_unclean_neon,
     .clean_copy = clean_copy_neon,
+    .expand_line_feeds = expand_line_feeds_neon,
     .line_feeds_of_64 = line_feeds_of_64_neon,
     .find_line_feed = find_line_feed_neon,
     .find_last_line_feed = find_last_line_feed_neon,

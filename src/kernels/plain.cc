@@ -50,6 +50,29 @@ std::size_t clean_copy_plain(const char* text, std::size_t size, char* out, bool
   return kept + detail::clean_copy_bytewise(text + in, size - in, out + kept, ended);
 }
 
+// Each round stores a whole word and keeps what lies before its first line
+// feed, then the CR and the line feed: a round for each word without one,
+// and one for each line.
+std::size_t expand_line_feeds_plain(const char* text, std::size_t size, char* out) {
+  std::size_t in = 0, written = 0;
+  while (in + kWord <= size) {
+    const Word w = load_le(text + in);
+    store_le(out + written, w);
+    const Word marks = line_feed_bytes(w);
+    if (marks == 0) {
+      in += kWord;
+      written += kWord;
+      continue;
+    }
+    const std::size_t at = first_marked(marks);
+    written += at;
+    out[written++] = '\r';
+    out[written++] = '\n';
+    in += at + 1;
+  }
+  return written + detail::expand_line_feeds_bytewise(text + in, size - in, out + written);
+}
+
 std::uint64_t line_feeds_of_64_plain(const char* text) {
   std::uint64_t mask = 0;
   for (std::size_t k = 0; k < 64; k += kWord)
@@ -153,6 +176,15 @@ std::size_t clean_copy_bytewise(const char* text, std::size_t size, char* out, b
   return kept;
 }
 
+std::size_t expand_line_feeds_bytewise(const char* text, std::size_t size, char* out) {
+  std::size_t written = 0;
+  for (std::size_t in = 0; in < size; ++in) {
+    if (text[in] == '\n') out[written++] = '\r';
+    out[written++] = text[in];
+  }
+  return written;
+}
+
 Match find_pattern_tail(const PatternSet& set, std::string_view text, std::size_t from) {
   Match first{std::string_view::npos, 0, 0};
   for (std::size_t k = 0; k < set.count; ++k)
@@ -165,6 +197,7 @@ const Table kPlainTable = {
     .level = Level::kPlain,
     .find_unclean = find_unclean_plain,
     .clean_copy = clean_copy_plain,
+    .expand_line_feeds = expand_line_feeds_plain,
     .line_feeds_of_64 = line_feeds_of_64_plain,
     .find_line_feed = find_line_feed_plain,
     .find_last_line_feed = find_last_line_feed_plain,

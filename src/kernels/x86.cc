@@ -102,6 +102,28 @@ std::size_t clean_copy_sse2(const char* text, std::size_t size, char* out, bool&
   return kept + detail::clean_copy_bytewise(text + in, size - in, out + kept, ended);
 }
 
+// As the plain form does, 16 bytes to a round.
+std::size_t expand_line_feeds_sse2(const char* text, std::size_t size, char* out) {
+  const __m128i newline = _mm_set1_epi8('\n');
+  std::size_t in = 0, written = 0;
+  while (in + 16 <= size) {
+    const __m128i block = load16(text + in);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + written), block);
+    const unsigned mask = mask16(_mm_cmpeq_epi8(block, newline));
+    if (mask == 0) {
+      in += 16;
+      written += 16;
+      continue;
+    }
+    const std::size_t at = static_cast<std::size_t>(std::countr_zero(mask));
+    written += at;
+    out[written++] = '\r';
+    out[written++] = '\n';
+    in += at + 1;
+  }
+  return written + detail::kPlainTable.expand_line_feeds(text + in, size - in, out + written);
+}
+
 std::uint64_t line_feeds_of_64_sse2(const char* text) {
   const __m128i newline = _mm_set1_epi8('\n');
   auto mask_of = [&](std::size_t at) {
@@ -268,7 +290,8 @@ LGSCAN_AVX2_POPCNT std::size_t clean_copy_avx2(const char* text, std::size_t siz
     kept += static_cast<std::size_t>(std::popcount(mask));
   };
   for (; in + 32 <= size; in += 32) {
-    __m256i block = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + in)), low_bits);
+    __m256i block =
+        _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + in)), low_bits);
     unsigned stop = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(block, eot)));
     unsigned drop = static_cast<unsigned>(_mm256_movemask_epi8(
         _mm256_or_si256(_mm256_cmpeq_epi8(block, _mm256_setzero_si256()), _mm256_cmpeq_epi8(block, cr))));
@@ -277,7 +300,7 @@ LGSCAN_AVX2_POPCNT std::size_t clean_copy_avx2(const char* text, std::size_t siz
       kept += 32;
       continue;
     }
-    if (stop != 0) break;  // The end of the text is in this block.
+    if (stop != 0) break;              // The end of the text is in this block.
     if (drop == 0xFFFFFFFF) continue;  // All dropped, as in a run of NUL bytes.
     const unsigned keep = ~drop;
     const __m128i low = _mm256_castsi256_si128(block);
@@ -312,6 +335,28 @@ LGSCAN_AVX512 std::size_t clean_copy_avx512(const char* text, std::size_t size, 
   return kept + clean_copy_avx2(text + in, size - in, out + kept, ended);
 }
 #undef LGSCAN_AVX512
+
+// As the plain form does, 32 bytes to a round.
+LGSCAN_AVX2 std::size_t expand_line_feeds_avx2(const char* text, std::size_t size, char* out) {
+  const __m256i newline = _mm256_set1_epi8('\n');
+  std::size_t in = 0, written = 0;
+  while (in + 32 <= size) {
+    const __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + in));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + written), block);
+    const unsigned mask = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(block, newline)));
+    if (mask == 0) {
+      in += 32;
+      written += 32;
+      continue;
+    }
+    const std::size_t at = static_cast<std::size_t>(std::countr_zero(mask));
+    written += at;
+    out[written++] = '\r';
+    out[written++] = '\n';
+    in += at + 1;
+  }
+  return written + expand_line_feeds_sse2(text + in, size - in, out + written);
+}
 
 LGSCAN_AVX2 std::uint64_t line_feeds_of_64_avx2(const char* text) {
   const __m256i newline = _mm256_set1_epi8('\n');
@@ -384,6 +429,7 @@ const Table kSse2Table = {
     .level = Level::kSse2,
     .find_unclean = find_unclean_sse2,
     .clean_copy = clean_copy_sse2,
+    .expand_line_feeds = expand_line_feeds_sse2,
     .line_feeds_of_64 = line_feeds_of_64_sse2,
     .find_line_feed = find_line_feed_sse2,
     .find_last_line_feed = find_last_line_feed_sse2,
@@ -395,6 +441,7 @@ const Table kAvx512Table = {
     .level = Level::kAvx512,
     .find_unclean = find_unclean_avx2,
     .clean_copy = clean_copy_avx512,
+    .expand_line_feeds = expand_line_feeds_avx2,
     .line_feeds_of_64 = line_feeds_of_64_avx2,
     .find_line_feed = find_line_feed_avx2,
     .find_last_line_feed = find_last_line_feed_sse2,
@@ -406,6 +453,7 @@ const Table kAvx2Table = {
     .level = Level::kAvx2,
     .find_unclean = find_unclean_avx2,
     .clean_copy = clean_copy_avx2,
+    .expand_line_feeds = expand_line_feeds_avx2,
     .line_feeds_of_64 = line_feeds_of_64_avx2,
     .find_line_feed = find_line_feed_avx2,
     .find_last_line_feed = find_last_line_feed_sse2,

@@ -3,34 +3,36 @@
 #include <algorithm>
 #include <cstring>
 
+#include "kernels/kernels.h"
+
 namespace textio {
 
 DosWriter::DosWriter(ByteSink& sink, std::size_t buffer_size)
-    : sink_(sink), capacity_(std::max<std::size_t>(buffer_size, 1)), buffer_(new char[capacity_]) {}
-
-void DosWriter::put(const char* bytes, std::size_t size) {
-  while (size > 0 && error_ == 0) {
-    if (used_ == capacity_) flush();
-    std::size_t n = std::min(size, capacity_ - used_);
-    std::memcpy(buffer_.get() + used_, bytes, n);
-    used_ += n;
-    bytes += n;
-    size -= n;
-  }
-}
+    : sink_(sink),
+      capacity_(std::max<std::size_t>(buffer_size, 1)),
+      // The kernel that puts in the CRs may write into the slack.
+      buffer_(new char[capacity_ + kernels::kSlack]) {}
 
 void DosWriter::write(std::string_view text) {
-  static constexpr char kCrLf[] = {'\r', '\n'};
+  const auto expand = kernels::active().expand_line_feeds;
   while (!text.empty() && error_ == 0) {
-    const void* lf = std::memchr(text.data(), '\n', text.size());
-    if (lf == nullptr) {
-      put(text.data(), text.size());
-      return;
+    const std::size_t room = capacity_ - used_;
+    if (room >= 2) {
+      // As much as fits even were every character a line feed.
+      const std::size_t take = std::min(text.size(), room / 2);
+      used_ += expand(text.data(), take, buffer_.get() + used_);
+      text.remove_prefix(take);
+    } else if (used_ > 0) {
+      flush();
+    } else {
+      // A buffer of one byte: a byte at a time.
+      const char bytes[2] = {'\r', '\n'};
+      for (char c : text.front() == '\n' ? std::string_view(bytes, 2) : text.substr(0, 1)) {
+        buffer_[used_++] = c;
+        flush();
+      }
+      text.remove_prefix(1);
     }
-    std::size_t before = static_cast<const char*>(lf) - text.data();
-    put(text.data(), before);
-    put(kCrLf, sizeof kCrLf);
-    text.remove_prefix(before + 1);
   }
 }
 

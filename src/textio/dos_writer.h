@@ -30,8 +30,6 @@ class DosWriter {
   int error() const { return error_; }
 
  private:
-  void put(const char* bytes, std::size_t size);
-
   ByteSink& sink_;
   std::size_t capacity_;
   std::unique_ptr<char[]> buffer_;
