@@ -6,9 +6,8 @@
 #define LGSCAN_LISTING_HUGE_BUFFER_H_
 
 #include <cstddef>
-#include <cstring>
-#include <memory>
 #include <new>
+#include <utility>
 
 namespace listing {
 
@@ -17,16 +16,22 @@ class HugeBuffer {
   static constexpr std::size_t kHugePage = std::size_t{2} << 20;
 
   HugeBuffer() = default;
-  // `size` bytes, not cleared.
+  // `size` bytes, all zero.
   explicit HugeBuffer(std::size_t size);
+  ~HugeBuffer();
+  HugeBuffer(HugeBuffer&& other) noexcept
+      : bytes_(std::exchange(other.bytes_, nullptr)), size_(std::exchange(other.size_, 0)) {}
+  HugeBuffer& operator=(HugeBuffer&& other) noexcept {
+    std::swap(bytes_, other.bytes_);
+    std::swap(size_, other.size_);
+    return *this;
+  }
 
-  char* data() const { return bytes_.get(); }
+  char* data() const { return bytes_; }
 
  private:
-  struct Free {
-    void operator()(char* bytes) const { ::operator delete (bytes, std::align_val_t{kHugePage}); }
-  };
-  std::unique_ptr<char, Free> bytes_;
+  char* bytes_ = nullptr;
+  std::size_t size_ = 0;
 };
 
 // An array of `size` zeroed elements of a trivial type, in a HugeBuffer.
@@ -34,9 +39,7 @@ template <typename T>
 class HugeArray {
  public:
   HugeArray() = default;
-  explicit HugeArray(std::size_t size) : bytes_(checked_bytes(size)), size_(size) {
-    std::memset(bytes_.data(), 0, size * sizeof(T));
-  }
+  explicit HugeArray(std::size_t size) : bytes_(checked_bytes(size)), size_(size) {}
 
   std::size_t size() const { return size_; }
   T& operator[](std::size_t i) { return reinterpret_cast<T*>(bytes_.data())[i]; }
