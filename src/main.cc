@@ -4,14 +4,12 @@
 
 #include "listing/lgscan.h"
 #include "textio/fd_stream.h"
-#include "textio/mapped_file.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string_view> words(argv + 1, argv + argc);
   textio::use_binary_mode(0);
   textio::use_binary_mode(1);
-  // A regular file is mapped rather than copied in; anything else is read.
-  textio::MappedFileSource input(0);
+  textio::FdSource input(0);
   textio::FdSink output(1);
   textio::FdSink errors(2);
   listing::Streams streams{input, output, errors};

@@ -115,8 +115,8 @@ changing_file() {
 shrink() { truncate -s 1M "$1"; }
 grow() { printf 'second\n' >>"$1"; }
 
-# Shrinking: the command, which maps a regular file, is not ended by SIGBUS;
-# it reports what it read and fails, saying why.
+# Shrinking: the command reports what it read and fails, saying why, rather
+# than take the early end of the file for the end of the log.
 changing_file "shrinking file" shrink
 expect "shrinking file: status 1" test $status -eq 1
 expect "shrinking file: the report of what was read" cmp -s "$work/out" \

@@ -23,8 +23,7 @@ check "4 GiB: status 0" test "$status" -eq 0
 check "4 GiB: the report" cmp -s "$work/out" <(printf 'Listing all messages received by N0XYZ-7\r\nhello there\r\nsignal 5 by 9\r\n')
 check "4 GiB: peak memory $(peak_kib) KiB stays under 32 MiB" test "$(peak_kib)" -lt 32768
 
-# 1 GiB in a regular file, which is mapped a region at a time: the pages
-# behind the region do not stay with the process.
+# 1 GiB in a regular file, in constant memory too.
 yes "$block" | head -c $(((1 << 30) / (${#block} + 1) * (${#block} + 1))) >"$work/big.log"
 /usr/bin/time -f 'peak %M' -o "$work/time" "$lgscan" -r n0xyz-7 <"$work/big.log" >"$work/out"
 status=$?

@@ -27,11 +27,10 @@ TEST(IsHeader, EndsInColonLineFeedWithAnArrowBefore) {
   for (const auto& [line, header] : cases) EXPECT_EQ(is_header(line), header) << line;
 }
 
-std::string scan(std::vector<std::string_view> words, std::string_view input, std::size_t read_size,
-                 std::size_t shown = 0) {
+std::string scan(std::vector<std::string_view> words, std::string_view input, std::size_t read_size) {
   std::optional<Selection> selection = parse_command_line(words);
   EXPECT_TRUE(selection);
-  textio::MemorySource source(input, read_size, 0, shown);
+  textio::MemorySource source(input, read_size);
   textio::DosReader reader(source, read_size);
   FoundLines found;
   Scanner(*selection, found).scan_log(reader);
@@ -140,11 +139,7 @@ TEST(ScanLog, AgreesWithTheReferenceOnRandomLogs) {
       std::string expected =
           reference::report(input, selection.pattern1, selection.pattern2, selection.between_mode);
       std::size_t read_size = 1 + rng() % (seed % 2 ? 10 : 2000);
-      // Now and then the log is shown in place, in part or whole, as a
-      // mapped file is.
-      std::size_t shown = seed % 3 == 0 ? rng() % (input.size() + 1) : 0;
-      ASSERT_EQ(scan(words, input, read_size, shown), expected)
-          << "seed " << seed << ", read size " << read_size << ", shown " << shown;
+      ASSERT_EQ(scan(words, input, read_size), expected) << "seed " << seed << ", read size " << read_size;
     }
   });
 }

@@ -33,17 +33,6 @@ DosReader::DosReader(ByteSource& source, std::size_t read_size)
       clean_(new char[kMaxPiece + 2 * read_size_ + kernels::kSlack]()) {}
 
 DosReader::Raw DosReader::gather() {
-  if (showing_) {
-    std::string_view shown = source_.show(position_, read_size_, error_);
-    if (!shown.empty()) {
-      shown_ = true;
-      return {shown.data(), shown.size(), false};
-    }
-    // From here on the source is read, from where showing stopped.
-    showing_ = false;
-    if (error_ != 0) source_ended_ = true;
-  }
-  shown_ = false;
   std::memmove(raw_.get(), raw_.get() + raw_consumed_, raw_size_ - raw_consumed_);
   raw_size_ -= raw_consumed_;
   raw_consumed_ = 0;
@@ -55,11 +44,6 @@ DosReader::Raw DosReader::gather() {
   return {raw_.get(), raw_size_, source_ended_};
 }
 
-void DosReader::consume(std::size_t count) {
-  position_ += count;
-  if (!shown_) raw_consumed_ += count;
-}
-
 std::string_view DosReader::next_window() {
   // The last window is done with: the carried piece moves to the front.
   std::memmove(clean_.get(), clean_.get() + carry_at_, carry_);
@@ -68,22 +52,22 @@ std::string_view DosReader::next_window() {
   while (!ended_) {
     const Raw raw = gather();
     if (raw.size == 0 && raw.last) break;
-    // Up to the last line feed, a window can be shown as it is when it needs
-    // no cleaning and no carried piece goes before it.
+    // Up to the last line feed, a window is handed out where it was read when
+    // it needs no cleaning and no carried piece goes before it.
     std::size_t cut = raw.size;
     if (!raw.last) {
       const std::size_t lf = kernels.find_last_line_feed(raw.bytes, raw.size);
       cut = lf == std::string_view::npos ? 0 : lf + 1;
     }
     if (carry_ == 0 && cut > 0 && kernels.find_unclean(raw.bytes, cut) == cut) {
-      consume(cut);
+      raw_consumed_ += cut;
       return {raw.bytes, cut};
     }
     // Otherwise it is cleaned behind the carried piece: up to the last line
     // feed, or all of it when it has none, as a long line does.
     const std::size_t take = cut > 0 ? cut : raw.size;
     const std::size_t size = carry_ + kernels.clean_copy(raw.bytes, take, clean_.get() + carry_, ended_);
-    consume(take);
+    raw_consumed_ += take;
     const std::size_t whole =
         ended_ || (raw.last && take == raw.size) ? size : end_of_whole_pieces(clean_.get(), size);
     carry_ = size - whole;

@@ -9,15 +9,13 @@
 //
 // A window begins where a piece begins and ends where one ends, so that its
 // reader never meets a piece that has not wholly arrived. Text that needs no
-// cleaning is shown where it was read, or where the source shows it (a
-// mapped file), with no copy; other text is cleaned into a buffer of the
-// reader's own.
+// cleaning is handed out where it was read, with no copy; other text is
+// cleaned into a second buffer.
 #ifndef LGSCAN_TEXTIO_DOS_READER_H_
 #define LGSCAN_TEXTIO_DOS_READER_H_
 
 #include <algorithm>
 #include <cstddef>
-#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -70,22 +68,17 @@ class DosReader {
     bool last;  // No byte follows them.
   };
   Raw gather();
-  // Drops the first `count` of the bytes that gather() returned.
-  void consume(std::size_t count);
 
   ByteSource& source_;
   std::size_t read_size_;
   std::unique_ptr<char[]> raw_;  // Bytes read and not yet consumed, from the front.
   std::size_t raw_size_ = 0;
-  std::size_t raw_consumed_ = 0;   // To drop from the front at the next gather().
+  std::size_t raw_consumed_ = 0;   // Handed out; dropped from the front at the next gather().
   std::unique_ptr<char[]> clean_;  // Cleaned windows.
   // The clean characters of a piece that has not wholly arrived, at
   // clean_[carry_at_]: what a long line leaves after its whole pieces.
   std::size_t carry_ = 0;
   std::size_t carry_at_ = 0;
-  std::uint64_t position_ = 0;  // Bytes of the source consumed.
-  bool showing_ = true;         // The source may still show bytes in place.
-  bool shown_ = false;          // The last gather() returned shown bytes.
   bool source_ended_ = false;
   bool ended_ = false;  // The text has ended: nothing more to hand out.
   int error_ = 0;

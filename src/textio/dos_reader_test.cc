@@ -109,8 +109,8 @@ TEST(DosReader, EveryReadSizeOnOneAwkwardInput) {
 
 // Every window holds whole pieces: split into pieces, the windows give the
 // reader's lines, with no piece cut at a window's end.
-std::vector<std::string> pieces_of_windows(std::string_view bytes, std::size_t read_size, std::size_t shown) {
-  MemorySource source(bytes, read_size, 0, shown);
+std::vector<std::string> pieces_of_windows(std::string_view bytes, std::size_t read_size) {
+  MemorySource source(bytes, read_size);
   DosReader reader(source, read_size);
   std::vector<std::string> pieces;
   for (std::string_view window; !(window = reader.next_window()).empty();) {
@@ -123,20 +123,17 @@ std::vector<std::string> pieces_of_windows(std::string_view bytes, std::size_t r
   return pieces;
 }
 
-TEST(DosReader, WindowsHoldWholePiecesWhetherReadOrShown) {
+TEST(DosReader, WindowsHoldWholePieces) {
   testing_support::at_every_level([] {
     for (const ReaderCase& c : dos_rule_cases())
       for (std::size_t read_size : {1, 2, 3, 7, 254, 255, 256, 1 << 16})
-        for (std::size_t shown : {std::size_t{0}, c.input.size() / 2, c.input.size()})
-          EXPECT_EQ(pieces_of_windows(c.input, read_size, shown), c.lines)
-              << c.name << ", read size " << read_size << ", shown " << shown;
+        EXPECT_EQ(pieces_of_windows(c.input, read_size), c.lines) << c.name << ", read size " << read_size;
     std::mt19937 rng(11);
     for (std::uint32_t seed = 0; seed < 200; ++seed) {
       std::string input = testing_support::random_log(seed, 40) + std::string(seed % 7 == 0 ? 700 : 0, 'z');
       std::size_t read_size = 1 + rng() % (seed % 2 ? 20 : 700);
-      std::size_t shown = seed % 3 == 0 ? 0 : rng() % (input.size() + 1);
-      ASSERT_EQ(pieces_of_windows(input, read_size, shown), reference_lines(input))
-          << "seed " << seed << ", read size " << read_size << ", shown " << shown;
+      ASSERT_EQ(pieces_of_windows(input, read_size), reference_lines(input))
+          << "seed " << seed << ", read size " << read_size;
     }
   });
 }

@@ -1,5 +1,7 @@
 #include "textio/fd_stream.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 
@@ -23,17 +25,40 @@ long long raw_read(int fd, char* into, std::size_t size) {
 long long raw_write(int fd, const char* from, std::size_t size) {
   return _write(fd, from, static_cast<unsigned>(std::min(size, kMaxTransfer)));
 }
+long long regular_file_size(int fd) {
+  struct _stat64 status;
+  return _fstat64(fd, &status) == 0 && (status.st_mode & _S_IFMT) == _S_IFREG ? status.st_size : -1;
+}
+long long raw_seek_current(int fd) { return _lseeki64(fd, 0, SEEK_CUR); }
 #else
 long long raw_read(int fd, char* into, std::size_t size) { return ::read(fd, into, size); }
 long long raw_write(int fd, const char* from, std::size_t size) { return ::write(fd, from, size); }
+long long regular_file_size(int fd) {
+  struct stat status;
+  return fstat(fd, &status) == 0 && S_ISREG(status.st_mode) ? static_cast<long long>(status.st_size) : -1;
+}
+long long raw_seek_current(int fd) { return lseek(fd, 0, SEEK_CUR); }
 #endif
 
 }  // namespace
 
+FdSource::FdSource(int fd) : fd_(fd) {
+  const long long size = regular_file_size(fd);
+  const long long offset = size < 0 ? -1 : raw_seek_current(fd);
+  if (offset >= 0 && size > offset) expected_ = static_cast<std::uint64_t>(size - offset);
+}
+
 std::size_t FdSource::read(char* into, std::size_t size, int& error) {
   for (;;) {
     long long got = raw_read(fd_, into, size);
-    if (got >= 0) return static_cast<std::size_t>(got);
+    if (got > 0) {
+      expected_ -= std::min<std::uint64_t>(expected_, static_cast<std::uint64_t>(got));
+      return static_cast<std::size_t>(got);
+    }
+    if (got == 0) {
+      if (expected_ > 0) error = kFileShrank;
+      return 0;
+    }
     if (errno != EINTR) {
       error = errno;
       return 0;

@@ -3,19 +3,24 @@
 #ifndef LGSCAN_TEXTIO_FD_STREAM_H_
 #define LGSCAN_TEXTIO_FD_STREAM_H_
 
+#include <cstdint>
+
 #include "textio/byte_stream.h"
 
 namespace textio {
 
 class FdSource : public ByteSource {
  public:
-  explicit FdSource(int fd) : fd_(fd) {}
+  // A regular file is expected to hold, from its offset on, at least what
+  // it held when the source was made: a file that ends short of that has
+  // shrunk while it was read, and the end of input is then a failure,
+  // kFileShrank. A file that grows is read to its new end.
+  explicit FdSource(int fd);
   std::size_t read(char* into, std::size_t size, int& error) override;
-
-  int fd() const { return fd_; }
 
  private:
   int fd_;
+  std::uint64_t expected_ = 0;  // Bytes that a regular file must still give.
 };
 
 class FdSink : public ByteSink {

@@ -8,7 +8,6 @@
 #include <string>
 #include <string_view>
 
-#include "kernels/kernels.h"
 #include "textio/byte_stream.h"
 
 namespace textio {
@@ -17,15 +16,8 @@ class MemorySource : public ByteSource {
  public:
   // Each read delivers at most `read_size` bytes. After the bytes run out the
   // source reports the end of input, or the failure `fail_with` if it is set.
-  // Of the first `shown` bytes, what is asked for is shown in place, as a
-  // mapped file shows it, with line feeds in the slack after each view,
-  // which must not count; read() goes on from where showing stopped.
-  explicit MemorySource(std::string_view bytes, std::size_t read_size = 1 << 16, int fail_with = 0,
-                        std::size_t shown = 0)
-      : bytes_(bytes),
-        read_size_(std::max<std::size_t>(read_size, 1)),
-        fail_with_(fail_with),
-        shown_(std::min(shown, bytes.size())) {}
+  explicit MemorySource(std::string_view bytes, std::size_t read_size = 1 << 16, int fail_with = 0)
+      : bytes_(bytes), read_size_(std::max<std::size_t>(read_size, 1)), fail_with_(fail_with) {}
 
   std::size_t read(char* into, std::size_t size, int& error) override {
     ++reads_;
@@ -36,26 +28,12 @@ class MemorySource : public ByteSource {
     return n;
   }
 
-  std::string_view show(std::uint64_t position, std::size_t size, int&) override {
-    if (showing_done_ || position + size > shown_) {
-      if (!showing_done_) bytes_.remove_prefix(static_cast<std::size_t>(position));  // read() goes on here.
-      showing_done_ = true;
-      return {};
-    }
-    view_ = std::string(bytes_.substr(static_cast<std::size_t>(position), size)) +
-            std::string(kernels::kSlack, '\n');
-    return std::string_view(view_).substr(0, size);
-  }
-
   std::size_t reads() const { return reads_; }
 
  private:
   std::string_view bytes_;
   std::size_t read_size_;
   int fail_with_;
-  std::size_t shown_;
-  bool showing_done_ = false;
-  std::string view_;
   std::size_t reads_ = 0;
 };
 

@@ -1,0 +1,79 @@
+#include "textio/fd_stream.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+
+namespace textio {
+namespace {
+
+// A file of its own, removed at the end of the test.
+class TempFile {
+ public:
+  explicit TempFile(std::string_view bytes) {
+    char name[] = "/tmp/lgscan-fd-XXXXXX";
+    fd_ = mkstemp(name);
+    path_ = name;
+    append(bytes);
+    lseek(fd_, 0, SEEK_SET);
+  }
+  ~TempFile() {
+    close(fd_);
+    unlink(path_.c_str());
+  }
+  void append(std::string_view bytes) {
+    int writer = open(path_.c_str(), O_WRONLY | O_APPEND);
+    ASSERT_EQ(write(writer, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    close(writer);
+  }
+  int fd() const { return fd_; }
+
+ private:
+  int fd_;
+  std::string path_;
+};
+
+std::string read_all(FdSource& source, int& error) {
+  std::string text;
+  char buffer[7];
+  while (std::size_t got = source.read(buffer, sizeof buffer, error)) text.append(buffer, got);
+  return text;
+}
+
+TEST(FdSource, AFileIsReadFromItsOffsetToItsEndThoughItGrows) {
+  TempFile file("0123456789");
+  lseek(file.fd(), 3, SEEK_SET);
+  FdSource source(file.fd());
+  file.append("abc");
+  int error = 0;
+  EXPECT_EQ(read_all(source, error), "3456789abc");
+  EXPECT_EQ(error, 0);
+}
+
+TEST(FdSource, AFileThatShrinksWhileItIsReadEndsInAFailure) {
+  TempFile file(std::string(100, 'x'));
+  FdSource source(file.fd());
+  char buffer[10];
+  int error = 0;
+  ASSERT_EQ(source.read(buffer, sizeof buffer, error), 10u);
+  ASSERT_EQ(ftruncate(file.fd(), 50), 0);
+  EXPECT_EQ(read_all(source, error), std::string(40, 'x'));
+  EXPECT_EQ(error, kFileShrank);
+}
+
+TEST(FdSource, APipeEndsWhenItsWriterIsDone) {
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  ASSERT_EQ(write(ends[1], "abc", 3), 3);
+  close(ends[1]);
+  FdSource source(ends[0]);
+  int error = 0;
+  EXPECT_EQ(read_all(source, error), "abc");
+  EXPECT_EQ(error, 0);
+  close(ends[0]);
+}
+
+}  // namespace
+}  // namespace textio
