@@ -80,56 +80,20 @@ std::size_t clean_copy_neon(const char* text, std::size_t size, char* out, bool&
     }
     unsigned drop = one_bit_per_byte(dropped);
     unsigned stop = one_bit_per_byte(stops);
-    if (drop == 0xFFFF) continue;  // All dropped, as in a run of NUL bytes.
-    if (stop == 0 && (drop & (drop - 1)) == 0) {
-      // One byte to drop, as CR LF text has in most blocks: two stores and
-      // no branch on where it is.
-      const unsigned at = static_cast<unsigned>(std::countr_zero(drop));
-      store(in, kept);
-      store(in + at + 1, kept + at);
-      kept += 15;
-      continue;
-    }
-    unsigned end = 16;
-    if (stop != 0) {
-      end = static_cast<unsigned>(std::countr_zero(stop));
-      drop &= (1u << end) - 1;
-      ended = true;
-    }
-    unsigned start = 0;
-    for (; drop != 0; drop &= drop - 1) {
-      const unsigned at = static_cast<unsigned>(std::countr_zero(drop));
-      store(in + start, kept);
-      kept += at - start;
-      start = at + 1;
-    }
-    store(in + start, kept);
-    kept += end - start;
+    kept = detail::keep_of_16(drop, stop, in, kept, ended, store);
     if (ended) return kept;
   }
   return kept + detail::clean_copy_bytewise(text + in, size - in, out + kept, ended);
 }
 
-// As the plain form does, 16 bytes to a round.
 std::size_t expand_line_feeds_neon(const char* text, std::size_t size, char* out) {
   const uint8x16_t newline = vdupq_n_u8('\n');
-  std::size_t in = 0, written = 0;
-  while (in + 16 <= size) {
+  return detail::expand_by_blocks<16>(text, size, out, [&](std::size_t in, std::size_t to) {
     const uint8x16_t block = load16(text + in);
-    vst1q_u8(reinterpret_cast<std::uint8_t*>(out + written), block);
+    vst1q_u8(reinterpret_cast<std::uint8_t*>(out + to), block);
     const std::uint64_t mask = nibbles(vceqq_u8(block, newline));
-    if (mask == 0) {
-      in += 16;
-      written += 16;
-      continue;
-    }
-    const std::size_t at = static_cast<std::size_t>(std::countr_zero(mask)) / 4;
-    written += at;
-    out[written++] = '\r';
-    out[written++] = '\n';
-    in += at + 1;
-  }
-  return written + detail::kPlainTable.expand_line_feeds(text + in, size - in, out + written);
+    return mask == 0 ? std::size_t{16} : static_cast<std::size_t>(std::countr_zero(mask)) / 4;
+  });
 }
 
 std::uint64_t line_feeds_of_64_neon(const char* text) {

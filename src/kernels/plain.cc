@@ -50,27 +50,13 @@ std::size_t clean_copy_plain(const char* text, std::size_t size, char* out, bool
   return kept + detail::clean_copy_bytewise(text + in, size - in, out + kept, ended);
 }
 
-// Each round stores a whole word and keeps what lies before its first line
-// feed, then the CR and the line feed: a round for each word without one,
-// and one for each line.
 std::size_t expand_line_feeds_plain(const char* text, std::size_t size, char* out) {
-  std::size_t in = 0, written = 0;
-  while (in + kWord <= size) {
+  return detail::expand_by_blocks<kWord>(text, size, out, [&](std::size_t in, std::size_t to) {
     const Word w = load_le(text + in);
-    store_le(out + written, w);
+    store_le(out + to, w);
     const Word marks = line_feed_bytes(w);
-    if (marks == 0) {
-      in += kWord;
-      written += kWord;
-      continue;
-    }
-    const std::size_t at = first_marked(marks);
-    written += at;
-    out[written++] = '\r';
-    out[written++] = '\n';
-    in += at + 1;
-  }
-  return written + detail::expand_line_feeds_bytewise(text + in, size - in, out + written);
+    return marks == 0 ? kWord : first_marked(marks);
+  });
 }
 
 std::uint64_t line_feeds_of_64_plain(const char* text) {

@@ -72,56 +72,20 @@ std::size_t clean_copy_sse2(const char* text, std::size_t size, char* out, bool&
       kept += 16;
       continue;
     }
-    if (drop == 0xFFFF) continue;  // All dropped, as in a run of NUL bytes.
-    if (stop == 0 && (drop & (drop - 1)) == 0) {
-      // One byte to drop, as CR LF text has in most blocks: two stores and
-      // no branch on where it is.
-      const unsigned at = static_cast<unsigned>(std::countr_zero(drop));
-      store(in, kept);
-      store(in + at + 1, kept + at);
-      kept += 15;
-      continue;
-    }
-    unsigned end = 16;
-    if (stop != 0) {
-      end = static_cast<unsigned>(std::countr_zero(stop));
-      drop &= (1u << end) - 1;
-      ended = true;
-    }
-    unsigned start = 0;
-    for (; drop != 0; drop &= drop - 1) {
-      const unsigned at = static_cast<unsigned>(std::countr_zero(drop));
-      store(in + start, kept);
-      kept += at - start;
-      start = at + 1;
-    }
-    store(in + start, kept);
-    kept += end - start;
+    kept = detail::keep_of_16(drop, stop, in, kept, ended, store);
     if (ended) return kept;
   }
   return kept + detail::clean_copy_bytewise(text + in, size - in, out + kept, ended);
 }
 
-// As the plain form does, 16 bytes to a round.
 std::size_t expand_line_feeds_sse2(const char* text, std::size_t size, char* out) {
   const __m128i newline = _mm_set1_epi8('\n');
-  std::size_t in = 0, written = 0;
-  while (in + 16 <= size) {
+  return detail::expand_by_blocks<16>(text, size, out, [&](std::size_t in, std::size_t to) {
     const __m128i block = load16(text + in);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + written), block);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + to), block);
     const unsigned mask = mask16(_mm_cmpeq_epi8(block, newline));
-    if (mask == 0) {
-      in += 16;
-      written += 16;
-      continue;
-    }
-    const std::size_t at = static_cast<std::size_t>(std::countr_zero(mask));
-    written += at;
-    out[written++] = '\r';
-    out[written++] = '\n';
-    in += at + 1;
-  }
-  return written + detail::kPlainTable.expand_line_feeds(text + in, size - in, out + written);
+    return mask == 0 ? std::size_t{16} : static_cast<std::size_t>(std::countr_zero(mask));
+  });
 }
 
 std::uint64_t line_feeds_of_64_sse2(const char* text) {
@@ -336,26 +300,14 @@ LGSCAN_AVX512 std::size_t clean_copy_avx512(const char* text, std::size_t size, 
 }
 #undef LGSCAN_AVX512
 
-// As the plain form does, 32 bytes to a round.
 LGSCAN_AVX2 std::size_t expand_line_feeds_avx2(const char* text, std::size_t size, char* out) {
   const __m256i newline = _mm256_set1_epi8('\n');
-  std::size_t in = 0, written = 0;
-  while (in + 32 <= size) {
+  return detail::expand_by_blocks<32>(text, size, out, [&](std::size_t in, std::size_t to) LGSCAN_AVX2 {
     const __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + in));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + written), block);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + to), block);
     const unsigned mask = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(block, newline)));
-    if (mask == 0) {
-      in += 32;
-      written += 32;
-      continue;
-    }
-    const std::size_t at = static_cast<std::size_t>(std::countr_zero(mask));
-    written += at;
-    out[written++] = '\r';
-    out[written++] = '\n';
-    in += at + 1;
-  }
-  return written + expand_line_feeds_sse2(text + in, size - in, out + written);
+    return mask == 0 ? std::size_t{32} : static_cast<std::size_t>(std::countr_zero(mask));
+  });
 }
 
 LGSCAN_AVX2 std::uint64_t line_feeds_of_64_avx2(const char* text) {
