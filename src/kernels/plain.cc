@@ -24,10 +24,8 @@ constexpr Word unclean_bytes(Word w) {
 // Nonzero when some byte of `w` is not clean text: cheaper than
 // unclean_bytes, for the loop over clean text.
 constexpr Word any_unclean(Word w) {
-  auto zero_or_borrow = [](Word x) { return (x - repeat(0x01)) & ~x; };
-  return (w | zero_or_borrow(w) | zero_or_borrow(w ^ repeat(kCarriageReturn)) |
-          zero_or_borrow(w ^ repeat(kEndOfText))) &
-         kTopBits;
+  return (w & kTopBits) | has_zero_byte(w) | has_zero_byte(w ^ repeat(kCarriageReturn)) |
+         has_zero_byte(w ^ repeat(kEndOfText));
 }
 
 constexpr Word line_feed_bytes(Word w) { return zero_bytes(w ^ repeat('\n')); }

@@ -31,8 +31,6 @@ class PatternSearch {
     return kernels::active().find_pattern(set_, text, from);
   }
 
-  std::size_t longest() const { return set_.longest; }
-
  private:
   kernels::PatternSet set_;
 };
