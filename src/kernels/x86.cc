@@ -389,19 +389,7 @@ const Table kSse2Table = {
     .same_short_text = same_short_text_sse2,
 };
 
-const Table kAvx512Table = {
-    .level = Level::kAvx512,
-    .find_unclean = find_unclean_avx2,
-    .clean_copy = clean_copy_avx512,
-    .expand_line_feeds = expand_line_feeds_avx2,
-    .line_feeds_of_64 = line_feeds_of_64_avx2,
-    .find_line_feed = find_line_feed_avx2,
-    .find_last_line_feed = find_last_line_feed_sse2,
-    .find_pattern = find_pattern_avx2,
-    .same_short_text = same_short_text_sse2,
-};
-
-const Table kAvx2Table = {
+constexpr Table kAvx2Table = {
     .level = Level::kAvx2,
     .find_unclean = find_unclean_avx2,
     .clean_copy = clean_copy_avx2,
@@ -412,6 +400,14 @@ const Table kAvx2Table = {
     .find_pattern = find_pattern_avx2,
     .same_short_text = same_short_text_sse2,
 };
+
+// AVX2's kernels, but for the cleaning copy.
+constexpr Table kAvx512Table = [] {
+  Table table = kAvx2Table;
+  table.level = Level::kAvx512;
+  table.clean_copy = clean_copy_avx512;
+  return table;
+}();
 
 }  // namespace detail
 
