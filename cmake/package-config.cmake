@@ -1,6 +1,10 @@
 # Per-package settings, read by CPack for each generator in turn.
 if(CPACK_GENERATOR STREQUAL "DEB")
   set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+  # Everything but the licence component: Debian wants the licence in the
+  # copyright file alone (lintian: extra-license-file).
+  list(GET CPACK_INSTALL_CMAKE_PROJECTS 0 build)
+  set(CPACK_INSTALL_CMAKE_PROJECTS ${build} lgscan Unspecified /)
   # A cross build's package: dpkg-shlibdeps knows the host's libraries only,
   # so the dependency is read off the binary itself. It links the C++
   # runtime in and needs of the C library the newest symbol version that it

@@ -13,6 +13,7 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 "$prefix/bin/lgscan" -b k1abc n0xyz-7 <"$root/examples/sample.log" | cmp - "$want"
 test -f "$prefix/share/man/man1/lgscan.1.gz"
 test -f "$prefix/share/doc/lgscan/copyright"
+test -f "$prefix/share/doc/lgscan/LICENSE"
 test -f "$prefix/share/doc/lgscan/changelog.gz"
 echo "install: $prefix/bin/lgscan, share/man/man1/lgscan.1.gz and share/doc/lgscan work"
 
@@ -24,6 +25,8 @@ deb=$(cd "$build" && ls "$PWD"/lgscan_*.deb)
 DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$deb" >/dev/null
 /usr/bin/lgscan -b k1abc n0xyz-7 <"$root/examples/sample.log" | cmp - "$want"
 test "$(man -w lgscan)" = /usr/share/man/man1/lgscan.1.gz
+# The package has its licence in the copyright file alone.
+test -f /usr/share/doc/lgscan/copyright && test ! -e /usr/share/doc/lgscan/LICENSE
 DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq lgscan >/dev/null
 test ! -e /usr/bin/lgscan && test ! -e /usr/share/man/man1/lgscan.1.gz
 echo "install: $(basename "$deb") installs, works and removes cleanly"
