@@ -6,23 +6,17 @@ if(CPACK_GENERATOR STREQUAL "DEB")
   list(GET CPACK_INSTALL_CMAKE_PROJECTS 0 build)
   set(CPACK_INSTALL_CMAKE_PROJECTS ${build} lgscan Unspecified /)
   # A cross build's package: dpkg-shlibdeps knows the host's libraries only,
-  # so the dependency is read off the binary itself. It links the C++
-  # runtime in and needs of the C library the newest symbol version that it
-  # uses.
+  # so the toolchain files link lgscan static. Its package depends on
+  # nothing and carries the lintian override that a static binary needs.
   if(CPACK_LGSCAN_CROSS_READELF)
-    execute_process(COMMAND ${CPACK_LGSCAN_CROSS_READELF} --dyn-syms -W ${CPACK_LGSCAN_BINARY}
-      OUTPUT_VARIABLE symbols RESULT_VARIABLE failed)
+    execute_process(COMMAND ${CPACK_LGSCAN_CROSS_READELF} --dynamic ${CPACK_LGSCAN_BINARY}
+      OUTPUT_VARIABLE dynamic RESULT_VARIABLE failed)
     if(failed)
-      message(FATAL_ERROR "cannot read the symbols of ${CPACK_LGSCAN_BINARY}")
+      message(FATAL_ERROR "cannot read ${CPACK_LGSCAN_BINARY}")
     endif()
-    string(REGEX MATCHALL "@GLIBC_[0-9.]+" versions "${symbols}")
-    set(newest 2.0)
-    foreach(version IN LISTS versions)
-      string(REPLACE "@GLIBC_" "" version "${version}")
-      if(version VERSION_GREATER newest)
-        set(newest ${version})
-      endif()
-    endforeach()
-    set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= ${newest})")
+    if(dynamic MATCHES "\\(NEEDED\\)")
+      message(FATAL_ERROR "${CPACK_LGSCAN_BINARY} is linked dynamically: its package cannot say what it needs")
+    endif()
+    list(APPEND CPACK_INSTALL_CMAKE_PROJECTS ${build} lgscan lintian /)
   endif()
 endif()
