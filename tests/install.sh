@@ -17,6 +17,17 @@ test -f "$prefix/share/doc/lgscan/LICENSE"
 test -f "$prefix/share/doc/lgscan/changelog.gz"
 echo "install: $prefix/bin/lgscan, share/man/man1/lgscan.1.gz and share/doc/lgscan work"
 
+# The archive, named for Debian's architecture, works wherever it is
+# unpacked and holds the licence too.
+archive=$(ls "$build"/lgscan-*-linux-"$(dpkg --print-architecture)".tar.gz)
+mkdir "$prefix/archive"
+tar -xzf "$archive" -C "$prefix/archive"
+unpacked=$prefix/archive/$(basename "$archive" .tar.gz)
+"$unpacked/bin/lgscan" -b k1abc n0xyz-7 <"$root/examples/sample.log" | cmp - "$want"
+test -f "$unpacked/share/man/man1/lgscan.1.gz"
+test -f "$unpacked/share/doc/lgscan/LICENSE"
+echo "install: $(basename "$archive") works"
+
 if [ "$(id -u)" -ne 0 ]; then
   echo "install: not root, the .deb is not tried"
   exit 0
