@@ -7,25 +7,31 @@
 
 namespace textio {
 
-DosWriter::DosWriter(ByteSink& sink, std::size_t buffer_size)
+DosWriter::DosWriter(ByteSink& sink, std::size_t buffer_size, LineEnds line_ends)
     : sink_(sink),
       capacity_(std::max<std::size_t>(buffer_size, 1)),
       // The kernel that puts in the CRs may write into the slack.
-      buffer_(new char[capacity_ + kernels::kSlack]) {}
+      buffer_(new char[capacity_ + kernels::kSlack]),
+      widening_(line_ends == LineEnds::kCrLf ? 2 : 1) {}
 
 void DosWriter::write(std::string_view text) {
   const auto expand = kernels::active().expand_line_feeds;
   while (!text.empty() && error_ == 0) {
     const std::size_t room = capacity_ - used_;
-    if (room >= 2) {
+    if (room >= widening_) {
       // As much as fits even were every character a line feed.
-      const std::size_t take = std::min(text.size(), room / 2);
-      used_ += expand(text.data(), take, buffer_.get() + used_);
+      const std::size_t take = std::min(text.size(), room / widening_);
+      if (widening_ == 1) {
+        std::memcpy(buffer_.get() + used_, text.data(), take);
+        used_ += take;
+      } else {
+        used_ += expand(text.data(), take, buffer_.get() + used_);
+      }
       text.remove_prefix(take);
     } else if (used_ > 0) {
       flush();
     } else {
-      // A buffer of one byte: a byte at a time.
+      // A buffer of one byte, with CR LF to write: a byte at a time.
       const char bytes[2] = {'\r', '\n'};
       for (char c : text.front() == '\n' ? std::string_view(bytes, 2) : text.substr(0, 1)) {
         buffer_[used_++] = c;

@@ -1,4 +1,5 @@
-// Writes DOS text to a byte sink: every line feed goes out as CR LF.
+// Writes DOS text to a byte sink: every line feed goes out as CR LF, unless
+// the user asked for line feeds as they are.
 //
 // Output gathers in one buffer and leaves in large writes. The first failed
 // write is remembered, and everything after it is dropped, so that a full
@@ -7,6 +8,7 @@
 #define LGSCAN_TEXTIO_DOS_WRITER_H_
 
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <string_view>
 
@@ -14,14 +16,38 @@
 
 namespace textio {
 
+enum class LineEnds {
+  kCrLf,  // DOS text: a CR before every line feed.
+  kLf,    // Line feeds as they are, for the tools of a Unix shell.
+};
+
 class DosWriter {
  public:
   static constexpr std::size_t kDefaultBufferSize = std::size_t{64} << 10;
 
-  explicit DosWriter(ByteSink& sink, std::size_t buffer_size = kDefaultBufferSize);
+  explicit DosWriter(ByteSink& sink, std::size_t buffer_size = kDefaultBufferSize,
+                     LineEnds line_ends = LineEnds::kCrLf);
 
-  // Writes `text`, each line feed in it as CR LF.
+  // Writes `text`, each line feed in it as the line ends ask.
   void write(std::string_view text);
+
+  // Writes a line piece: a text that holds no line feed but, maybe, as its
+  // last character. The report is written a piece at a time, so this is
+  // the common case, and it needs no search for line feeds.
+  void write_piece(std::string_view piece) {
+    if (capacity_ - used_ > piece.size() && error_ == 0 && !piece.empty()) {
+      char* to = buffer_.get() + used_;
+      std::memcpy(to, piece.data(), piece.size());
+      used_ += piece.size();
+      if (widening_ == 2 && piece.back() == '\n') {
+        to[piece.size() - 1] = '\r';
+        to[piece.size()] = '\n';
+        ++used_;
+      }
+      return;
+    }
+    write(piece);
+  }
 
   // Hands everything buffered to the sink; false once any write has failed.
   bool flush();
@@ -34,6 +60,8 @@ class DosWriter {
   std::size_t capacity_;
   std::unique_ptr<char[]> buffer_;
   std::size_t used_ = 0;
+  // How much room a character of the text may take in the buffer.
+  std::size_t widening_;
   int error_ = 0;
 };
 

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <string>
+#include <vector>
 
 #include "textio/memory_stream.h"
 
@@ -20,6 +21,24 @@ TEST(DosWriter, WritesEveryLineFeedAsCrLfAtAnyBufferSize) {
     out.write(text.substr(5));
     EXPECT_TRUE(out.flush());
     EXPECT_EQ(sink.text(), "ab\r\n\r\ncd\r\ne") << "buffer size " << buffer_size;
+  }
+}
+
+TEST(DosWriter, WritesPiecesAndLineFeedsAsTheLineEndsAskAtAnyBufferSize) {
+  const std::vector<std::string_view> pieces = {"ab\n", "\n", "cde", "f\n", "", "g"};
+  for (LineEnds line_ends : {LineEnds::kCrLf, LineEnds::kLf}) {
+    const std::string want = line_ends == LineEnds::kCrLf ? "ab\r\n\r\ncdef\r\ng" : "ab\n\ncdef\ng";
+    for (std::size_t buffer_size : {1, 2, 3, 4, 5, 100}) {
+      StringSink by_piece, whole;
+      DosWriter out(by_piece, buffer_size, line_ends);
+      DosWriter at_once(whole, buffer_size, line_ends);
+      for (std::string_view piece : pieces) out.write_piece(piece);
+      at_once.write("ab\n\ncdef\ng");
+      EXPECT_TRUE(out.flush());
+      EXPECT_TRUE(at_once.flush());
+      EXPECT_EQ(by_piece.text(), want) << "buffer size " << buffer_size;
+      EXPECT_EQ(whole.text(), want) << "buffer size " << buffer_size;
+    }
   }
 }
 
