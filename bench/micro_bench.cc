@@ -83,7 +83,9 @@ void BM_AddLine(benchmark::State& state, double distinct, std::size_t prefix, in
     if (!line.ends_with(":\n")) lines.push_back(line);
   }
   for (auto _ : state) {
-    listing::FoundLines found;
+    NullSink sink;
+    textio::DosWriter report(sink);
+    listing::FoundLines found(report);
     for (int round = 0; round < rounds; ++round)
       for (std::string_view line : lines) found.add_line(line);
     found.settle();

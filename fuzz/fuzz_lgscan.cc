@@ -1,7 +1,7 @@
 // libFuzzer target: the whole command on fuzzer-chosen argument words and
 // input bytes, checked for what must hold of every run.
 //
-// Input layout: one byte that picks the number of words (its value mod 5)
+// Input layout: one byte that picks the number of words (its value mod 6)
 // and a small read size (1 to 16, from its upper bits), then the words, each
 // ended by a NUL, then the log.
 #include <algorithm>
@@ -77,7 +77,7 @@ void check_no_repeats(std::string_view report) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
-  const std::size_t word_count = data[0] % 5;
+  const std::size_t word_count = data[0] % 6;
   const std::size_t small = 1 + (data[0] >> 4);
   std::string_view rest(reinterpret_cast<const char*>(data + 1), size - 1);
   std::vector<std::string_view> words;
@@ -101,24 +101,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   kernels::use(best);
   require(at_other.status == large.status && at_other.out == large.out && at_other.err == large.err,
           "another level of the kernels changed the result");
-  std::optional<listing::Selection> selection = listing::parse_command_line(words);
-  // Memory streams never fail: the only message is the warning about an
-  // ignored third word.
-  require(large.err.empty() == !(selection && selection->ignored_word), "a diagnostic from memory streams");
-  if (!selection) {
-    require(large.status == 255, "the usage text without status 255");
-    require(large.out == reference::dos(listing::usage_text()), "usage text differs");
+  const listing::CommandLine command = listing::parse_command_line(words);
+  using Action = listing::CommandLine::Action;
+  const bool warned = command.action == Action::kList && command.selection.ignored_word;
+  // Memory streams never fail: the only messages are what is wrong with the
+  // command line and the warning about an ignored third word.
+  require(large.err.empty() == !(command.action == Action::kUsage || warned), "a diagnostic from memory streams");
+  auto text = [&](std::string_view lines) {
+    return command.lf_line_ends ? std::string(lines) : reference::dos(lines);
+  };
+  if (command.action != Action::kList) {
+    require(large.status == (command.action == Action::kUsage ? 255 : 0), "the wrong status without a listing");
+    require(large.out == text(command.action == Action::kUsage     ? listing::usage_text()
+                              : command.action == Action::kHelp ? listing::help_text()
+                                                                : listing::version_text()),
+            "the text without a listing differs");
     return 0;
   }
+  const listing::Selection& selection = command.selection;
   require(large.status == 0, "a report without status 0");
-  const std::string banner = reference::dos(selection->banner);
+  const std::string banner = text(selection.banner);
   require(large.out.compare(0, banner.size(), banner) == 0, "the report does not begin with the banner");
   std::string_view report = std::string_view(large.out).substr(banner.size());
-  check_dos_text(report);
-  require(report == reference::dos(reference::report(log, selection->pattern1, selection->pattern2,
-                                                     selection->between_mode)),
-          "the report differs from the reference");
-  if (!selection->between_mode) check_no_repeats(report);
+  if (!command.lf_line_ends) check_dos_text(report);
+  const reference::Listing listing = {selection.pattern1, selection.pattern2, selection.between_mode,
+                                      selection.whole_before, selection.whole_after};
+  require(report == text(reference::report(log, listing)), "the report differs from the reference");
+  if (!selection.between_mode) check_no_repeats(report);
 
   textio::MemorySource source(log, small);
   textio::DosReader reader(source, small);

@@ -14,5 +14,6 @@ int main(int argc, char** argv) {
   textio::FdSink errors(2);
   listing::Streams streams{input, output, errors};
   streams.input_is_terminal = textio::is_terminal(0);
+  streams.input_may_wait = !textio::is_regular_file(0);
   return listing::run_lgscan(words, streams);
 }

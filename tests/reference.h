@@ -57,23 +57,48 @@ inline bool header(const std::string& line) {
   return colon != std::string::npos && colon + 1 < line.size() && line[colon + 1] == '\n';
 }
 
-// The report (before line feeds become CR LF) for the given patterns.
-inline std::string report(std::string_view input, const std::string& pattern1, const std::string& pattern2,
-                          bool between_mode) {
+// What a listing looks for: the patterns, and with --exact the sides of a
+// match on which no callsign character may stand.
+struct Listing {
+  std::string pattern1;
+  std::string pattern2;
+  bool between_mode = false;
+  bool whole_before = false;
+  bool whole_after = false;
+};
+
+inline bool callsign_character(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '/';
+}
+
+// Whether `pattern` occurs in the header, standing whole where asked.
+inline bool holds(const std::string& header, const std::string& pattern, const Listing& listing) {
+  for (std::size_t at = 0; at + pattern.size() <= header.size(); ++at) {
+    if (header.compare(at, pattern.size(), pattern) != 0) continue;
+    const std::size_t end = at + pattern.size();
+    if (listing.whole_before && at > 0 && callsign_character(header[at - 1])) continue;
+    if (listing.whole_after && end < header.size() && callsign_character(header[end])) continue;
+    return true;
+  }
+  return false;
+}
+
+// The report (before line feeds become CR LF) of a listing.
+inline std::string report(std::string_view input, const Listing& listing) {
   std::vector<std::string> found;
   char last_direction = '-';
   auto matches = [&](const std::string& h) {
-    if (!between_mode) return h.find(pattern1) != std::string::npos;
+    if (!listing.between_mode) return holds(h, listing.pattern1, listing);
     char direction;
-    if (h.find(pattern1) != std::string::npos)
+    if (holds(h, listing.pattern1, listing))
       direction = '>';
-    else if (h.find(pattern2) != std::string::npos)
+    else if (holds(h, listing.pattern2, listing))
       direction = '<';
     else
       return false;
     if (direction != last_direction) {
       last_direction = direction;
-      found.push_back((direction == '>' ? pattern1 : pattern2) + ":\n");
+      found.push_back((direction == '>' ? listing.pattern1 : listing.pattern2) + ":\n");
     }
     return true;
   };

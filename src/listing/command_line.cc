@@ -1,8 +1,27 @@
 #include "listing/command_line.h"
 
+#include <vector>
+
+#ifndef LGSCAN_VERSION
+#error "the build defines LGSCAN_VERSION, the project's version"
+#endif
+
 namespace listing {
 
 namespace {
+
+// The usage text is the help text without its last line, which names the
+// options: a command line that asks for no listing gets it exactly as it
+// always has.
+constexpr std::string_view kHelp =
+    "Usage: lgscan -r call          *All messages received by callsign call*\n"
+    "Usage: lgscan -s call          *All messages sent by callsign call*\n"
+    "Usage: lgscan -t call1 call2   *All messages from call1 to call2*\n"
+    "Usage: lgscan -b call1 call2   *All messages between call1 and call2*\n"
+    "Options, before the selection: --exact --lf --help --version (see man lgscan)\n";
+constexpr std::string_view kUsage = kHelp.substr(0, kHelp.find("Options"));
+
+constexpr std::string_view kVersion = "lgscan " LGSCAN_VERSION "\n";
 
 // The option is recognised on its first two characters: -received counts as
 // -r, while -R and a bare - count as nothing.
@@ -10,9 +29,14 @@ bool is_option(std::string_view word, std::string_view option) {
   return word.substr(0, option.size()) == option;
 }
 
-std::optional<std::string> callsign(std::string_view word) {
-  if (word.size() > kMaxCallsign) return std::nullopt;
-  return upper_case(word);
+std::string quoted(std::string_view word) { return "'" + std::string(word) + "'"; }
+
+CommandLine usage(std::string problem, bool lf_line_ends) {
+  CommandLine command;
+  command.action = CommandLine::Action::kUsage;
+  command.problem = std::move(problem);
+  command.lf_line_ends = lf_line_ends;
+  return command;
 }
 
 }  // namespace
@@ -24,55 +48,90 @@ std::string upper_case(std::string_view word) {
   return upper;
 }
 
-std::string_view usage_text() {
-  return "Usage: lgscan -r call          *All messages received by callsign call*\n"
-         "Usage: lgscan -s call          *All messages sent by callsign call*\n"
-         "Usage: lgscan -t call1 call2   *All messages from call1 to call2*\n"
-         "Usage: lgscan -b call1 call2   *All messages between call1 and call2*\n";
-}
+std::string_view usage_text() { return kUsage; }
+std::string_view help_text() { return kHelp; }
+std::string_view version_text() { return kVersion; }
 
-std::optional<Selection> parse_command_line(std::span<const std::string_view> words) {
-  if (words.size() < 2 || words.size() > 3) return std::nullopt;
-  std::string_view option = words[0];
-  bool one_callsign = is_option(option, "-r") || is_option(option, "-s");
-  bool two_callsigns = is_option(option, "-t") || is_option(option, "-b");
-  if (!one_callsign && !two_callsigns) return std::nullopt;
-  if (two_callsigns && words.size() != 3) return std::nullopt;
-
-  Selection selection;
-  if (one_callsign && words.size() == 3) selection.ignored_word = words[2];
-  std::optional<std::string> call1 = callsign(words[1]);
-  if (!call1) return std::nullopt;
-  selection.call1 = *call1;
-  if (two_callsigns) {
-    std::optional<std::string> call2 = callsign(words[2]);
-    if (!call2) return std::nullopt;
-    selection.call2 = *call2;
+CommandLine parse_command_line(std::span<const std::string_view> words) {
+  // Options come first: words that begin with "--". No selection begins so,
+  // and such a first word used to get the usage text, so no command line
+  // that lists anything changes its meaning.
+  bool help = false, version = false, lf = false, exact = false;
+  std::size_t first = 0;
+  for (; first < words.size() && words[first].starts_with("--"); ++first) {
+    const std::string_view word = words[first];
+    if (word == "--help")
+      help = true;
+    else if (word == "--version")
+      version = true;
+    else if (word == "--lf")
+      lf = true;
+    else if (word == "--exact")
+      exact = true;
+    else
+      return usage("unknown option " + quoted(word), lf);
+  }
+  CommandLine command;
+  command.lf_line_ends = lf;
+  if (help || version) {
+    command.action = help ? CommandLine::Action::kHelp : CommandLine::Action::kVersion;
+    return command;
   }
 
+  const std::span<const std::string_view> rest = words.subspan(first);
+  if (words.empty()) return usage("no words given", lf);
+  if (rest.empty()) return usage("no selection given; use -r, -s, -t or -b", lf);
+  const std::string_view option = rest[0];
+  const bool one_callsign = is_option(option, "-r") || is_option(option, "-s");
+  const bool two_callsigns = is_option(option, "-t") || is_option(option, "-b");
+  if (!one_callsign && !two_callsigns) return usage(quoted(option) + " is no selection; use -r, -s, -t or -b", lf);
+  const std::string_view name = option.substr(0, 2);
+  if (one_callsign && rest.size() < 2) return usage(std::string(name) + " needs a callsign", lf);
+  if (two_callsigns && rest.size() < 3) return usage(std::string(name) + " needs two callsigns", lf);
+  if (rest.size() > 3) {
+    std::string extra;
+    for (std::string_view word : rest.subspan(3)) extra += (extra.empty() ? "" : " ") + quoted(word);
+    return usage("too many words: " + extra + "; the log is read from standard input", lf);
+  }
+  const std::size_t callsigns = two_callsigns ? 2 : 1;
+  for (std::string_view word : rest.subspan(1, callsigns))
+    if (word.size() > kMaxCallsign)
+      return usage("the callsign " + quoted(word) + " has more than " + std::to_string(kMaxCallsign) +
+                       " characters",
+                   lf);
+
+  command.action = CommandLine::Action::kList;
+  Selection& selection = command.selection;
+  if (one_callsign && rest.size() == 3) selection.ignored_word = rest[2];
+  selection.call1 = upper_case(rest[1]);
+  if (two_callsigns) selection.call2 = upper_case(rest[2]);
   const std::string& c1 = selection.call1;
   const std::string& c2 = selection.call2;
   switch (option[1]) {
     case 'r':
       selection.pattern1 = ">" + c1;
       selection.banner = "Listing all messages received by " + c1 + "\n";
+      selection.whole_after = exact;
       break;
     case 's':
       selection.pattern1 = c1 + ">";
       selection.banner = "Listing all messages sent by " + c1 + "\n";
+      selection.whole_before = exact;
       break;
     case 't':
       selection.pattern1 = c1 + ">" + c2;
       selection.banner = "Listing all messages sent by " + c1 + " to " + c2 + "\n";
+      selection.whole_before = selection.whole_after = exact;
       break;
     default:  // -b
       selection.between_mode = true;
       selection.pattern1 = c1 + ">" + c2;
       selection.pattern2 = c2 + ">" + c1;
       selection.banner = "Listing all messages sent between " + c1 + " and " + c2 + "\n";
+      selection.whole_before = selection.whole_after = exact;
       break;
   }
-  return selection;
+  return command;
 }
 
 }  // namespace listing

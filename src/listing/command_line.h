@@ -1,5 +1,6 @@
-// The command line: which of the four listings is wanted, the callsigns in
-// upper case, the patterns that select headers, and the banner.
+// The command line: the options, which of the four listings is wanted, the
+// callsigns in upper case, the patterns that select headers, and the banner;
+// or, for a command line that asks for no listing, what is wrong with it.
 #ifndef LGSCAN_LISTING_COMMAND_LINE_H_
 #define LGSCAN_LISTING_COMMAND_LINE_H_
 
@@ -21,6 +22,11 @@ struct Selection {
   std::string pattern1;  // Selects a message; in conversation mode, its first direction.
   std::string pattern2;  // The second direction of -b; empty otherwise.
   bool between_mode = false;
+  // With --exact a pattern counts only where its callsigns stand whole: no
+  // callsign character right before it (for the sender's side) or right
+  // after it (for the receiver's side).
+  bool whole_before = false;
+  bool whole_after = false;
   std::string banner;
   // The third word of -r or -s, which is accepted and ignored. A user who
   // gives a file name there expects the log to be read from it, so the
@@ -28,14 +34,35 @@ struct Selection {
   std::optional<std::string> ignored_word;
 };
 
-// The argument words after the command's name, or nothing when they ask for
-// no listing and the usage text is due.
-std::optional<Selection> parse_command_line(std::span<const std::string_view> words);
+struct CommandLine {
+  enum class Action { kList, kHelp, kVersion, kUsage };
+  Action action = Action::kUsage;
+  Selection selection;  // For kList.
+  // --lf: line feeds are written as they are, without the CR of DOS text.
+  bool lf_line_ends = false;
+  // For kUsage: what is wrong, in a few words, for a line on standard error.
+  std::string problem;
+};
+
+// The argument words after the command's name.
+CommandLine parse_command_line(std::span<const std::string_view> words);
 
 // Turns 'a' to 'z' into 'A' to 'Z' and leaves every other byte as it is.
 std::string upper_case(std::string_view word);
 
+// Letters, digits, '-' and '/': what --exact takes a callsign to be made of.
+inline bool is_callsign_character(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '/';
+}
+
+// The four usage lines, for a command line that asks for no listing.
 std::string_view usage_text();
+
+// The usage lines and the line that names the options, for --help.
+std::string_view help_text();
+
+// "lgscan VERSION" and a line feed, for --version.
+std::string_view version_text();
 
 }  // namespace listing
 

@@ -7,64 +7,127 @@
 namespace listing {
 namespace {
 
-struct LineCase {
+std::string shown(const std::vector<std::string_view>& words) {
+  std::string text;
+  for (std::string_view w : words) text += "'" + std::string(w) + "' ";
+  return text;
+}
+
+struct ListingCase {
   std::vector<std::string_view> words;
-  bool usage;
   std::string banner;
   std::string pattern1;
   std::string pattern2;
   bool between_mode;
 };
 
-TEST(ParseCommandLine, ChoosesTheListingOrTheUsageText) {
-  const std::vector<LineCase> cases = {
-      {{"-r", "n0call"}, false, "Listing all messages received by N0CALL\n", ">N0CALL", "", false},
-      {{"-s", "n0call-5"}, false, "Listing all messages sent by N0CALL-5\n", "N0CALL-5>", "", false},
-      {{"-r", "n0call", "extra"}, false, "Listing all messages received by N0CALL\n", ">N0CALL", "", false},
-      {{"-t", "ab", "cd"}, false, "Listing all messages sent by AB to CD\n", "AB>CD", "", false},
-      {{"-b", "a", "b"}, false, "Listing all messages sent between A and B\n", "A>B", "B>A", true},
-      {{"-received", "n0call"}, false, "Listing all messages received by N0CALL\n", ">N0CALL", "", false},
-      {{"-bx", "x", "x"}, false, "Listing all messages sent between X and X\n", "X>X", "X>X", true},
-      {{"-r", "a/b\xe9z"}, false, "Listing all messages received by A/B\xe9Z\n", ">A/B\xe9Z", "", false},
-      {{"-s", "123456789012345"},
-       false,
-       "Listing all messages sent by 123456789012345\n",
-       "123456789012345>",
-       "",
-       false},
-      {{"-t", "n0call"}, true, "", "", "", false},
-      {{"-b", "n0call"}, true, "", "", "", false},
-      {{"-x", "n0call"}, true, "", "", "", false},
-      {{"-R", "n0call"}, true, "", "", "", false},
-      {{"-", "n0call"}, true, "", "", "", false},
-      {{"r", "n0call"}, true, "", "", "", false},
-      {{"-r"}, true, "", "", "", false},
-      {{}, true, "", "", "", false},
-      {{"-r", "a", "b", "c"}, true, "", "", "", false},
-      {{"-r", "1234567890123456"}, true, "", "", "", false},
-      {{"-t", "a", "1234567890123456"}, true, "", "", "", false},
+TEST(ParseCommandLine, ChoosesTheListing) {
+  const std::vector<ListingCase> cases = {
+      {{"-r", "n0call"}, "Listing all messages received by N0CALL\n", ">N0CALL", "", false},
+      {{"-s", "n0call-5"}, "Listing all messages sent by N0CALL-5\n", "N0CALL-5>", "", false},
+      {{"-r", "n0call", "extra"}, "Listing all messages received by N0CALL\n", ">N0CALL", "", false},
+      {{"-t", "ab", "cd"}, "Listing all messages sent by AB to CD\n", "AB>CD", "", false},
+      {{"-b", "a", "b"}, "Listing all messages sent between A and B\n", "A>B", "B>A", true},
+      {{"-received", "n0call"}, "Listing all messages received by N0CALL\n", ">N0CALL", "", false},
+      {{"-bx", "x", "x"}, "Listing all messages sent between X and X\n", "X>X", "X>X", true},
+      {{"-r", "a/b\xe9z"}, "Listing all messages received by A/B\xe9Z\n", ">A/B\xe9Z", "", false},
+      {{"-s", "123456789012345"}, "Listing all messages sent by 123456789012345\n", "123456789012345>", "", false},
+      // A word after the callsign is no option, whatever it looks like.
+      {{"-r", "--lf"}, "Listing all messages received by --LF\n", ">--LF", "", false},
+      {{"--lf", "--exact", "-t", "a", "b"}, "Listing all messages sent by A to B\n", "A>B", "", false},
   };
-  for (const LineCase& c : cases) {
-    std::string shown;
-    for (std::string_view w : c.words) shown += std::string(w) + " ";
-    std::optional<Selection> selection = parse_command_line(c.words);
-    ASSERT_EQ(!selection, c.usage) << shown;
-    if (!selection) continue;
-    EXPECT_EQ(selection->banner, c.banner) << shown;
-    EXPECT_EQ(selection->pattern1, c.pattern1) << shown;
-    EXPECT_EQ(selection->pattern2, c.pattern2) << shown;
-    EXPECT_EQ(selection->between_mode, c.between_mode) << shown;
+  for (const ListingCase& c : cases) {
+    const CommandLine command = parse_command_line(c.words);
+    ASSERT_EQ(command.action, CommandLine::Action::kList) << shown(c.words) << command.problem;
+    EXPECT_EQ(command.selection.banner, c.banner) << shown(c.words);
+    EXPECT_EQ(command.selection.pattern1, c.pattern1) << shown(c.words);
+    EXPECT_EQ(command.selection.pattern2, c.pattern2) << shown(c.words);
+    EXPECT_EQ(command.selection.between_mode, c.between_mode) << shown(c.words);
   }
 }
 
-TEST(ParseCommandLine, ThirdWordOfOneCallsignListingIsNotChecked) {
+TEST(ParseCommandLine, TheThirdWordOfAOneCallsignListingIsIgnoredUnchecked) {
   std::vector<std::string_view> words = {"-s", "a", "a-very-long-third-word"};
-  std::optional<Selection> selection = parse_command_line(words);
-  ASSERT_TRUE(selection);
-  EXPECT_EQ(selection->call2, "");
+  const CommandLine command = parse_command_line(words);
+  ASSERT_EQ(command.action, CommandLine::Action::kList);
+  EXPECT_EQ(command.selection.call2, "");
+  EXPECT_EQ(command.selection.ignored_word, "a-very-long-third-word");
+  words = {"-t", "a", "b"};
+  EXPECT_EQ(parse_command_line(words).selection.ignored_word, std::nullopt);
 }
 
-TEST(UsageText, FourLinesWithTheStarsInColumn32) {
+struct UsageCase {
+  std::vector<std::string_view> words;
+  std::string problem;
+};
+
+TEST(ParseCommandLine, SaysWhatIsWrongWithACommandLineThatListsNothing) {
+  const std::vector<UsageCase> cases = {
+      {{}, "no words given"},
+      {{"--lf"}, "no selection given; use -r, -s, -t or -b"},
+      {{"k1abc"}, "'k1abc' is no selection; use -r, -s, -t or -b"},
+      {{"-x", "n0call"}, "'-x' is no selection; use -r, -s, -t or -b"},
+      {{"-R", "n0call"}, "'-R' is no selection; use -r, -s, -t or -b"},
+      {{"-", "n0call"}, "'-' is no selection; use -r, -s, -t or -b"},
+      {{"r", "n0call"}, "'r' is no selection; use -r, -s, -t or -b"},
+      {{"-r"}, "-r needs a callsign"},
+      {{"-send"}, "-s needs a callsign"},
+      {{"-t", "n0call"}, "-t needs two callsigns"},
+      {{"-b"}, "-b needs two callsigns"},
+      {{"-r", "a", "b", "c"}, "too many words: 'c'; the log is read from standard input"},
+      {{"-t", "a", "b", "station.log", "x"},
+       "too many words: 'station.log' 'x'; the log is read from standard input"},
+      {{"-r", "1234567890123456"}, "the callsign '1234567890123456' has more than 15 characters"},
+      {{"-t", "a", "1234567890123456"}, "the callsign '1234567890123456' has more than 15 characters"},
+      // The third word of -r is no callsign: only its count matters.
+      {{"-r", "1234567890123456", "1234567890123456"},
+       "the callsign '1234567890123456' has more than 15 characters"},
+      {{"--exact", "--bogus", "-r", "a"}, "unknown option '--bogus'"},
+      {{"--", "-r", "a"}, "unknown option '--'"},
+      {{"--help", "--bogus"}, "unknown option '--bogus'"},
+  };
+  for (const UsageCase& c : cases) {
+    const CommandLine command = parse_command_line(c.words);
+    EXPECT_EQ(command.action, CommandLine::Action::kUsage) << shown(c.words);
+    EXPECT_EQ(command.problem, c.problem) << shown(c.words);
+  }
+}
+
+struct OptionCase {
+  std::vector<std::string_view> words;
+  CommandLine::Action action;
+  bool lf_line_ends;
+  bool whole_before;
+  bool whole_after;
+};
+
+TEST(ParseCommandLine, OptionsComeBeforeTheSelectionInAnyOrder) {
+  using Action = CommandLine::Action;
+  const std::vector<OptionCase> cases = {
+      {{"--help"}, Action::kHelp, false, false, false},
+      {{"--version"}, Action::kVersion, false, false, false},
+      {{"--version", "--help"}, Action::kHelp, false, false, false},
+      {{"--help", "-x"}, Action::kHelp, false, false, false},
+      {{"--lf", "--version"}, Action::kVersion, true, false, false},
+      {{"--lf", "-r", "a"}, Action::kList, true, false, false},
+      {{"--exact", "-r", "a"}, Action::kList, false, false, true},
+      {{"--exact", "-s", "a"}, Action::kList, false, true, false},
+      {{"--exact", "--lf", "-t", "a", "b"}, Action::kList, true, true, true},
+      {{"--lf", "--exact", "-b", "a", "b"}, Action::kList, true, true, true},
+      {{"--exact", "--exact", "-b", "a", "b"}, Action::kList, false, true, true},
+      {{"-b", "a", "b"}, Action::kList, false, false, false},
+      {{"--lf", "-x"}, Action::kUsage, true, false, false},
+  };
+  for (const OptionCase& c : cases) {
+    const CommandLine command = parse_command_line(c.words);
+    EXPECT_EQ(command.action, c.action) << shown(c.words);
+    EXPECT_EQ(command.lf_line_ends, c.lf_line_ends) << shown(c.words);
+    EXPECT_EQ(command.selection.whole_before, c.whole_before) << shown(c.words);
+    EXPECT_EQ(command.selection.whole_after, c.whole_after) << shown(c.words);
+  }
+}
+
+TEST(UsageText, FourLinesWithTheStarsInColumn32AndTheHelpAddsTheOptions) {
   std::string_view text = usage_text();
   int lines = 0;
   while (!text.empty()) {
@@ -77,6 +140,11 @@ TEST(UsageText, FourLinesWithTheStarsInColumn32) {
     ++lines;
   }
   EXPECT_EQ(lines, 4);
+  ASSERT_TRUE(help_text().starts_with(usage_text()));
+  const std::string_view options = help_text().substr(usage_text().size());
+  EXPECT_EQ(std::count(options.begin(), options.end(), '\n'), 1);
+  for (std::string_view option : {"--exact", "--lf", "--help", "--version"})
+    EXPECT_NE(options.find(option), std::string_view::npos) << option;
 }
 
 }  // namespace

@@ -9,7 +9,7 @@ void Conversation::note_selected_header(bool holds_pattern1, FoundLines& found) 
   const char direction = holds_pattern1 ? '>' : '<';
   if (direction != last_direction_) {
     last_direction_ = direction;
-    found.append(direction == '>' ? line1_ : line2_);
+    found.add_direction_line(direction == '>' ? line1_ : line2_);
   }
 }
 

@@ -3,7 +3,6 @@
 #include <cassert>
 #include <new>
 
-#include "listing/header_rule.h"
 #include "listing/line_hash.h"
 #include "textio/dos_reader.h"
 
@@ -36,8 +35,11 @@ std::uint64_t tag_bits(std::uint64_t slot) { return slot >> (kOffsetBits + kLeng
 
 }  // namespace
 
-FoundLines::FoundLines(std::size_t max_slots)
-    : slots_(kInitialSlots), max_slots_(max_slots), recent_(new Recent[std::size_t{1} << kRecentBits]) {}
+FoundLines::FoundLines(textio::DosWriter& report, std::size_t max_slots)
+    : report_(report),
+      slots_(kInitialSlots),
+      max_slots_(max_slots),
+      recent_(new Recent[std::size_t{1} << kRecentBits]) {}
 
 std::uint64_t FoundLines::store(std::string_view text) {
   assert(!text.empty() && text.size() <= textio::kMaxPiece);
@@ -50,7 +52,6 @@ std::uint64_t FoundLines::store(std::string_view text) {
   std::memcpy(block.bytes.data() + block.used, text.data(), text.size());
   std::uint64_t offset = (std::uint64_t{blocks_.size() - 1} << kBlockBits) | block.used;
   block.used += text.size();
-  ++count_;
   return offset;
 }
 
@@ -59,9 +60,10 @@ std::string_view FoundLines::text_at(std::uint64_t offset, std::size_t length) c
   return {block.bytes.data() + (offset & (kBlockSize - 1)), length};
 }
 
-void FoundLines::append(std::string_view text) {
+void FoundLines::add_direction_line(std::string_view text) {
   settle();
-  store(text);
+  report_.write(text);
+  ++count_;
 }
 
 void FoundLines::add_unless_listed(Line line) {
@@ -93,7 +95,10 @@ void FoundLines::look_up(const Line& line) {
       break;
   }
   if (slots_[i] == 0) {
-    slots_[i] = pack(store({line.text, line.length}), line.length, line.hash);
+    const std::string_view text(line.text, line.length);
+    slots_[i] = pack(store(text), line.length, line.hash);
+    report_.write_piece(text);
+    ++count_;
     // Linear probing stays short while at most three slots in four are used.
     if (++used_slots_ * 4 > slots_.size() * 3) grow_table();
   }
@@ -127,12 +132,10 @@ void FoundLines::grow_table() {
   for (std::size_t b = 0; b < blocks_.size(); ++b) {
     const std::string_view block(blocks_[b].bytes.data(), blocks_[b].used);
     for (std::size_t at = 0; at < block.size();) {
-      // The entries follow one another with the reader's piece rule, and
-      // direction lines, which read as headers, are not in the table.
+      // The lines follow one another with the reader's piece rule.
       const std::string_view line = textio::piece_at(block, at);
       const std::uint64_t offset = (std::uint64_t{b} << kBlockBits) | at;
       at += line.size();
-      if (is_header(line)) continue;
       const std::uint64_t hash = hash_text(line);
       kernels::prefetch(&slots_[hash & (size - 1)]);
       auto& next = ahead[queued++ % kAhead];
@@ -142,18 +145,6 @@ void FoundLines::grow_table() {
   }
   for (std::size_t k = queued > kAhead ? queued - kAhead : 0; k < queued; ++k)
     place(ahead[k % kAhead].first, ahead[k % kAhead].second);
-}
-
-std::vector<std::string_view> FoundLines::blocks() const {
-  assert(pending_count_ == 0);
-  std::vector<std::string_view> views;
-  views.reserve(blocks_.size());
-  for (const Block& block : blocks_) views.emplace_back(block.bytes.data(), block.used);
-  return views;
-}
-
-void print_report(const FoundLines& found, textio::DosWriter& out) {
-  for (std::string_view block : found.blocks()) out.write(block);
 }
 
 }  // namespace listing

@@ -1,8 +1,8 @@
 // The found-line list: every distinct line of the selected messages, once,
-// in order of first appearance.
+// in order of first appearance, written to the report as soon as it is
+// known to be new.
 //
-// The lines are copied one after another into large blocks, so the blocks
-// themselves are the report and are written out whole. Beside them a cache
+// The lines are copied one after another into large blocks. Beside them a cache
 // of recently seen lines, each copied into a slot of its own, settles most
 // repeats with one compare in one cache line, and an open-addressing hash
 // table of packed offsets finds any equal line in about one probe, however
@@ -33,7 +33,10 @@ class FoundLines {
   // The table of lines never grows past `max_slots` slots: when it would,
   // add_line throws std::bad_alloc, as when memory runs out. The default is
   // the most that the target can address.
-  explicit FoundLines(std::size_t max_slots = std::size_t(-1) / sizeof(std::uint64_t));
+  // Every line listed goes to `report` as soon as the list knows that it is
+  // new.
+  explicit FoundLines(textio::DosWriter& report,
+                      std::size_t max_slots = std::size_t(-1) / sizeof(std::uint64_t));
 
   // Lists `text` unless an equal line is already listed. Lines compare
   // whole, their line feed included. `text` is a line piece, 1 to 255
@@ -55,16 +58,14 @@ class FoundLines {
   // that the texts handed to it can go.
   void settle();
 
-  // Appends `text` without the duplicate test. Such entries take no part in
-  // the test of later lines, which is safe for what is appended this way:
-  // direction lines read as headers, and a body line never does.
-  void append(std::string_view text);
+  // Lists `text` without the duplicate test, after every line taken before
+  // it. Such lines take no part in the test of later lines, which is right
+  // for what is listed this way: direction lines read as headers, and a body
+  // line never does.
+  void add_direction_line(std::string_view text);
 
   // How many lines are listed, once settled.
   std::size_t size() const { return count_; }
-
-  // The listed text, in order, as consecutive blocks, once settled.
-  std::vector<std::string_view> blocks() const;
 
  private:
   // A recent line, copied whole into its own cache line, so that a repeat
@@ -96,7 +97,7 @@ class FoundLines {
   Line take_pending();
   // Looks the line up in the table, and lists it where it is not there.
   void look_up(const Line& line);
-  // Copies `text` after the last entry and returns the offset of the copy.
+  // Copies `text` after the last stored line and returns the offset of the copy.
   std::uint64_t store(std::string_view text);
   std::string_view text_at(std::uint64_t offset, std::size_t length) const;
   // Places `slot` in the table, which does not hold it yet.
@@ -124,6 +125,7 @@ class FoundLines {
 
   static constexpr unsigned kRecentBits = 12;
 
+  textio::DosWriter& report_;
   std::vector<Block> blocks_;
   HugeArray<std::uint64_t> slots_;  // 0 marks an empty slot.
   std::size_t used_slots_ = 0;
@@ -134,9 +136,6 @@ class FoundLines {
   std::size_t pending_count_ = 0;
   std::size_t count_ = 0;
 };
-
-// Writes every listed line, first to last, exactly as stored.
-void print_report(const FoundLines& found, textio::DosWriter& out);
 
 }  // namespace listing
 

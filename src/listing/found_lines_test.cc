@@ -16,11 +16,19 @@ namespace {
 
 using testing_support::at_every_level;
 
-std::string listed(const FoundLines& found) {
-  std::string text;
-  for (std::string_view block : found.blocks()) text += block;
-  return text;
-}
+// A list whose report is kept in memory, with its line feeds as they are.
+struct List {
+  explicit List(std::size_t max_slots = std::size_t(-1) / sizeof(std::uint64_t)) : found(report, max_slots) {}
+  // What the report holds once the list has settled.
+  std::string listed() {
+    found.settle();
+    report.flush();
+    return sink.text();
+  }
+  textio::StringSink sink;
+  textio::DosWriter report{sink, 1 << 16, textio::LineEnds::kLf};
+  FoundLines found;
+};
 
 // Adds one line and settles: whether the list took it.
 bool added(FoundLines& found, std::string_view text) {
@@ -31,7 +39,8 @@ bool added(FoundLines& found, std::string_view text) {
 }
 
 TEST(FoundLines, KeepsEachDistinctLineOnceInOrder) {
-  FoundLines found;
+  List list;
+  FoundLines& found = list.found;
   EXPECT_TRUE(added(found, "hello\n"));
   EXPECT_TRUE(added(found, "\n"));
   EXPECT_FALSE(added(found, "hello\n"));
@@ -40,15 +49,17 @@ TEST(FoundLines, KeepsEachDistinctLineOnceInOrder) {
   EXPECT_TRUE(added(found, "Hello\n"));
   EXPECT_FALSE(added(found, "hello"));
   EXPECT_EQ(found.size(), 4u);
-  EXPECT_EQ(listed(found), "hello\n\nhelloHello\n");
+  EXPECT_EQ(list.listed(), "hello\n\nhelloHello\n");
 }
 
-TEST(FoundLines, AppendSkipsTheDuplicateTest) {
-  FoundLines found;
-  found.append("A>B:\n");
-  found.add_line("x\n");
-  found.append("A>B:\n");
-  EXPECT_EQ(listed(found), "A>B:\nx\nA>B:\n");
+TEST(FoundLines, DirectionLinesSkipTheDuplicateTestAndKeepTheirPlace) {
+  List list;
+  list.found.add_direction_line("A>B:\n");
+  list.found.add_line("x\n");
+  list.found.add_direction_line("A>B:\n");
+  list.found.add_line("A>B:\n");
+  list.found.add_line("x\n");
+  EXPECT_EQ(list.listed(), "A>B:\nx\nA>B:\nA>B:\n");
 }
 
 TEST(FoundLines, HasNoCapAndFindsEveryRepeatAcrossTableGrowth) {
@@ -63,7 +74,8 @@ TEST(FoundLines, HasNoCapAndFindsEveryRepeatAcrossTableGrowth) {
       if (i % 3 == 0) lines.push_back(lines[static_cast<std::size_t>(i) / 2]);
       if (i % 5 == 0) lines.push_back(lines.back());
     }
-    FoundLines found;
+    List list;
+    FoundLines& found = list.found;
     std::string expected;
     std::set<std::string_view> seen;
     std::size_t appended = 0;
@@ -71,42 +83,41 @@ TEST(FoundLines, HasNoCapAndFindsEveryRepeatAcrossTableGrowth) {
       found.add_line(lines[k]);
       if (seen.insert(lines[k]).second) expected += lines[k];
       if (k % 50000 == 0) {
-        found.append("A>B:\n");
+        found.add_direction_line("A>B:\n");
         expected += "A>B:\n";
         ++appended;
       }
     }
-    found.settle();
+    EXPECT_EQ(list.listed(), expected);
     EXPECT_EQ(found.size(), 200000u + appended);
-    EXPECT_GT(found.blocks().size(), 1u);
-    EXPECT_EQ(listed(found), expected);
   });
 }
 
 TEST(FoundLines, ALineThatDoesNotFitGoesToTheNextBlock) {
   // Distinct pieces of 255 characters fill the first block to short of its
   // end by one byte less than the next line: that line must not be written
-  // across the end.
-  FoundLines found;
+  // across the end, and must still be found as a repeat.
+  List list;
+  FoundLines& found = list.found;
   const std::size_t full = FoundLines::kBlockSize / 255;
-  std::vector<std::string> pieces;
+  std::string expected;
   for (std::size_t i = 0; i < full; ++i) {
     std::string piece = "piece " + std::to_string(i);
-    ASSERT_TRUE(added(found, piece + std::string(255 - piece.size(), 'x')));
+    piece += std::string(255 - piece.size(), 'x');
+    ASSERT_TRUE(added(found, piece));
+    expected += piece;
   }
   const std::string line = std::string(FoundLines::kBlockSize - full * 255, 'y') + "\n";
   ASSERT_TRUE(added(found, line));
-  std::vector<std::string_view> blocks = found.blocks();
-  ASSERT_EQ(blocks.size(), 2u);
-  EXPECT_EQ(blocks[0].size(), full * 255);
-  EXPECT_EQ(blocks[1], line);
   EXPECT_FALSE(added(found, line));
+  EXPECT_EQ(list.listed(), expected + line);
 }
 
 TEST(FoundLines, ATableThatWouldPassItsLimitFailsAsMemoryDoes) {
   // 1024 slots at the start, doubled when three in four are in use: the
   // limit of 4096 slots holds 3072 lines, and the next one fails.
-  FoundLines found(4096);
+  List list(4096);
+  FoundLines& found = list.found;
   std::size_t count = 0;
   EXPECT_THROW(for (;; ++count) added(found, "line " + std::to_string(count) + "\n"), std::bad_alloc);
   EXPECT_EQ(count, 3072u);
@@ -128,15 +139,15 @@ TEST(LineHash, ThePortableFoldGivesTheSameValues) {
             0xc36417923ef3ab92ull);
 }
 
-TEST(PrintReport, WritesTheListAsDosText) {
-  FoundLines found;
+TEST(FoundLines, WritesEachNewLineToTheReportAsDosText) {
+  textio::StringSink sink;
+  textio::DosWriter report(sink, 2);
+  FoundLines found(report);
+  found.add_line("a\n");
   found.add_line("a\n");
   found.add_line("b");
   found.settle();
-  textio::StringSink sink;
-  textio::DosWriter out(sink, 2);
-  print_report(found, out);
-  out.flush();
+  report.flush();
   EXPECT_EQ(sink.text(), "a\r\nb");
 }
 

@@ -1,9 +1,9 @@
 #include "listing/lgscan.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <new>
-#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -15,21 +15,26 @@ namespace listing {
 
 namespace {
 
-void complain(textio::ByteSink& errors, std::string_view what, int error) {
-  std::string message = "lgscan: ";
-  message += what;
-  message += ": ";
-  message += error == textio::kFileShrank ? "the file shrank while it was read" : std::strerror(error);
-  message += '\n';
-  errors.write(message);  // Nothing is left to tell if this fails too.
+// A failure of a stream, formatted into a fixed buffer: this runs when memory
+// may have run out.
+void complain(textio::ByteSink& errors, const char* what, int error) {
+  char message[256];
+  const int size = std::snprintf(message, sizeof message, "lgscan: %s: %s\n", what,
+                                 error == textio::kFileShrank ? "the file shrank while it was read"
+                                                              : std::strerror(error));
+  if (size > 0) errors.write({message, std::min(sizeof message - 1, static_cast<std::size_t>(size))});
+  // Nothing is left to tell if this fails too.
+}
+
+void warn(textio::ByteSink& errors, std::string_view what) {
+  errors.write("lgscan: " + std::string(what) + "\n");
 }
 
 // How a user at a terminal ends the text that they type.
 #ifdef _WIN32
-constexpr std::string_view kTerminalHint =
-    "lgscan: reading the log from the terminal; end it with Ctrl-Z then Enter\n";
+constexpr std::string_view kTerminalHint = "reading the log from the terminal; end it with Ctrl-Z then Enter";
 #else
-constexpr std::string_view kTerminalHint = "lgscan: reading the log from the terminal; end it with Ctrl-D\n";
+constexpr std::string_view kTerminalHint = "reading the log from the terminal; end it with Ctrl-D";
 #endif
 
 // A broken pipe means the reader has gone away, which is no news to anyone:
@@ -40,26 +45,64 @@ int finish_output(textio::DosWriter& out, textio::ByteSink& errors, int status) 
   return status == kExitReport ? kExitFailure : status;
 }
 
-int run(std::span<const std::string_view> words, const Streams& streams) {
-  textio::DosWriter out(streams.output, streams.write_buffer_size);
-  std::optional<Selection> selection = parse_command_line(words);
-  if (!selection) {
-    out.write(usage_text());
-    return finish_output(out, streams.errors, kExitUsage);
-  }
-  if (selection->ignored_word) {
-    streams.errors.write("lgscan: the word '" + *selection->ignored_word +
-                         "' is ignored; the log is read from standard input\n");
-  }
-  out.write(selection->banner);
-  // The banner shows at once; the report can only follow the whole input.
-  out.flush();
-  if (streams.input_is_terminal) streams.errors.write(kTerminalHint);
+// The input as the scan reads it: before a read that may have to wait, what
+// the report holds so far goes out, so that someone who watches a growing
+// log sees each message as it arrives; while reads come back full, the
+// report leaves in large writes. Once the report cannot be written, nothing
+// more is read: nobody would see what it lists.
+class FlushingSource : public textio::ByteSource {
+ public:
+  FlushingSource(textio::ByteSource& input, bool input_may_wait, textio::DosWriter& report)
+      : input_(input), may_wait_(input_may_wait), report_(report) {}
 
-  textio::DosReader reader(streams.input, streams.read_size);
-  FoundLines found_lines;
-  Scanner(*selection, found_lines).scan_log(reader);
-  print_report(found_lines, out);
+  std::size_t read(char* into, std::size_t size, int& error) override {
+    if (may_wait_ || last_was_short_) report_.flush();
+    if (report_.error() != 0) return 0;
+    const std::size_t got = input_.read(into, size, error);
+    last_was_short_ = got < size;
+    return got;
+  }
+
+ private:
+  textio::ByteSource& input_;
+  bool may_wait_;
+  textio::DosWriter& report_;
+  bool last_was_short_ = false;
+};
+
+int run(std::span<const std::string_view> words, const Streams& streams) {
+  const CommandLine command = parse_command_line(words);
+  textio::DosWriter out(streams.output, streams.write_buffer_size,
+                        command.lf_line_ends ? textio::LineEnds::kLf : textio::LineEnds::kCrLf);
+  switch (command.action) {
+    case CommandLine::Action::kUsage:
+      warn(streams.errors, command.problem);
+      out.write(usage_text());
+      return finish_output(out, streams.errors, kExitUsage);
+    case CommandLine::Action::kHelp:
+      out.write(help_text());
+      return finish_output(out, streams.errors, kExitReport);
+    case CommandLine::Action::kVersion:
+      out.write(version_text());
+      return finish_output(out, streams.errors, kExitReport);
+    case CommandLine::Action::kList:
+      break;
+  }
+  const Selection& selection = command.selection;
+  if (selection.ignored_word) {
+    // A word that looks like an option was most likely meant as one.
+    warn(streams.errors, "the word '" + *selection.ignored_word + "' is ignored; " +
+                             (selection.ignored_word->starts_with("--") ? "options go before the selection"
+                                                                         : "the log is read from standard input"));
+  }
+  out.write(selection.banner);
+  out.flush();
+  if (streams.input_is_terminal) warn(streams.errors, kTerminalHint);
+
+  FlushingSource input(streams.input, streams.input_may_wait, out);
+  textio::DosReader reader(input, streams.read_size);
+  FoundLines found_lines(out);
+  Scanner(selection, found_lines).scan_log(reader);
 
   // The report leaves before any diagnostic, so that with both streams on
   // one terminal or file the diagnostic follows it rather than cutting into it.

@@ -21,6 +21,9 @@ struct Streams {
   // Standard input is a terminal: someone may be waiting for the command
   // without knowing that it waits for them to type the log.
   bool input_is_terminal = false;
+  // Standard input is a pipe, a terminal or another stream that may keep
+  // the command waiting: what is listed goes out before every read.
+  bool input_may_wait = false;
 };
 
 inline constexpr int kExitReport = 0;

@@ -8,6 +8,9 @@
 #include <stdexcept>
 #include <vector>
 
+#include "listing/command_line.h"
+#include "random_log.h"
+#include "reference.h"
 #include "textio/memory_stream.h"
 
 namespace listing {
@@ -40,40 +43,125 @@ TEST(RunLgscan, BannerThenReport) {
   EXPECT_EQ(r.err, "");
 }
 
-// A source that checks, at every read, that the output holds the banner alone.
+// A source that checks, at every read, that the report written so far
+// holds what the lines delivered so far list, and nothing that the whole
+// log does not list there.
 class WatchedSource : public textio::ByteSource {
  public:
-  WatchedSource(std::string_view bytes, const textio::StringSink& out) : bytes_(bytes, 3), out_(out) {}
-  std::size_t read(char* into, std::size_t size, int& error) override {
-    EXPECT_EQ(out_.text(), "Listing all messages received by B\r\n");
-    return bytes_.read(into, size, error);
+  WatchedSource(std::string_view bytes, std::size_t read_size, const textio::StringSink& out,
+                const reference::Listing& listing, std::string banner)
+      : bytes_(bytes),
+        read_size_(read_size),
+        out_(out),
+        listing_(listing),
+        banner_(std::move(banner)),
+        at_most_(reference::dos(banner_ + reference::report(bytes_, listing_))) {}
+
+  std::size_t read(char* into, std::size_t size, int&) override {
+    const std::size_t lf = bytes_.substr(0, at_).rfind('\n');
+    const std::size_t complete = lf == std::string_view::npos ? 0 : lf + 1;
+    if (complete != complete_) {
+      complete_ = complete;
+      at_least_ = reference::dos(banner_ + reference::report(bytes_.substr(0, complete), listing_));
+    }
+    EXPECT_TRUE(out_.text().starts_with(at_least_)) << "after " << at_ << " bytes";
+    EXPECT_TRUE(at_most_.starts_with(out_.text())) << "after " << at_ << " bytes";
+    const std::size_t n = std::min({size, read_size_, bytes_.size() - at_});
+    std::memcpy(into, bytes_.data() + at_, n);
+    at_ += n;
+    return n;
   }
 
  private:
-  textio::MemorySource bytes_;
+  std::string_view bytes_;
+  std::size_t read_size_;
+  std::size_t at_ = 0;
   const textio::StringSink& out_;
+  const reference::Listing& listing_;
+  std::string banner_;
+  std::string at_most_;
+  std::size_t complete_ = 0;  // Where the lines delivered whole end.
+  std::string at_least_;
 };
 
-TEST(RunLgscan, WritesTheReportOnlyAfterTheWholeInputInLargeWrites) {
+TEST(RunLgscan, EveryLineIsWrittenBeforeTheReadAfterIt) {
+  const std::vector<std::vector<std::string_view>> listings = {
+      {"-r", "b"}, {"-b", "a", "b"}, {"--exact", "-s", "a"}, {"-t", "calla", "callb"}};
+  for (std::uint32_t seed = 0; seed < 40; ++seed) {
+    const std::string input = testing_support::random_log(seed, 40);
+    const auto& words = listings[seed % listings.size()];
+    const Selection selection = parse_command_line(words).selection;
+    const reference::Listing listing = {selection.pattern1, selection.pattern2, selection.between_mode,
+                                        selection.whole_before, selection.whole_after};
+    textio::StringSink out, err;
+    const std::size_t read_size = 1 + seed % 4 * 50 + seed % 7;
+    WatchedSource source(input, read_size, out, listing, selection.banner);
+    listing::Streams streams{source, out, err, read_size};
+    streams.input_may_wait = true;
+    ASSERT_EQ(run_lgscan(words, streams), 0);
+    ASSERT_EQ(out.text(), reference::dos(selection.banner + reference::report(input, listing)))
+        << "seed " << seed;
+  }
+}
+
+TEST(RunLgscan, WritesInLargeWritesWhileTheInputKeepsUp) {
   std::string input = "A>B:\n";
   std::string report = "Listing all messages received by B\r\n";
-  for (int i = 0; i < 5000; ++i) {
+  for (int i = 0; i < 50000; ++i) {
     input += std::to_string(i) + "\n";
     report += std::to_string(i) + "\r\n";
   }
+  // Every read but the last comes back full, as from a regular file.
+  textio::MemorySource source(input, textio::DosReader::kDefaultReadSize);
   textio::StringSink out, err;
-  WatchedSource source(input, out);
   std::vector<std::string_view> words = {"-r", "b"};
   EXPECT_EQ(run_lgscan(words, {source, out, err}), 0);
   EXPECT_EQ(out.text(), report);
-  EXPECT_LE(out.writes(), 2u + report.size() / textio::DosWriter::kDefaultBufferSize);
+  EXPECT_LE(out.writes(), 3u + report.size() / textio::DosWriter::kDefaultBufferSize);
 }
 
-TEST(RunLgscan, UsageTextAndStatus255WithNothingElse) {
+TEST(RunLgscan, StopsReadingOnceTheReportCannotBeWritten) {
+  std::string input = "A>B:\n";
+  for (int i = 0; i < 100000; ++i) input += std::to_string(i) + "\n";
+  for (int error : {EPIPE, ENOSPC}) {
+    textio::MemorySource source(input, 1000);
+    textio::StringSink out(100, error), err;
+    std::vector<std::string_view> words = {"-r", "b"};
+    EXPECT_EQ(run_lgscan(words, {source, out, err, 1000, 64}), 1);
+    EXPECT_LE(source.reads(), 2u);
+    EXPECT_EQ(err.text().empty(), error == EPIPE) << err.text();
+  }
+}
+
+TEST(RunLgscan, UsageTextOnStandardOutputAndWhatIsWrongOnStandardError) {
   Outcome r = run({"-t", "a"}, "A>B:\nhello\n");
   EXPECT_EQ(r.status, 255);
   EXPECT_EQ(r.out, kUsage);
-  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.err, "lgscan: -t needs two callsigns\n");
+  // With both on one stream, the complaint comes first.
+  textio::MemorySource source("");
+  textio::StringSink both;
+  std::vector<std::string_view> words = {"k1abc"};
+  EXPECT_EQ(run_lgscan(words, {source, both, both}), 255);
+  EXPECT_EQ(both.text(), "lgscan: 'k1abc' is no selection; use -r, -s, -t or -b\n" + std::string(kUsage));
+}
+
+TEST(RunLgscan, HelpAndVersionOnStandardOutputWithStatus0) {
+  Outcome help = run({"--help"}, "");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out, reference::dos(help_text()));
+  EXPECT_EQ(help.err, "");
+  Outcome version = run({"--lf", "--version"}, "");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "lgscan " LGSCAN_VERSION "\n");
+  EXPECT_EQ(version.err, "");
+}
+
+TEST(RunLgscan, LfWritesLineFeedsAsTheyAre) {
+  Outcome r = run({"--lf", "-b", "a", "b"}, "A>B:\r\nhello\r\nB>A:\nhi\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "Listing all messages sent between A and B\nA>B:\nhello\nB>A:\nhi\n");
+  EXPECT_EQ(run({"--lf", "-x"}, "").out, std::string(usage_text()));
 }
 
 TEST(RunLgscan, ReadFailureReportsWhatWasReadThenFails) {
@@ -106,6 +194,8 @@ TEST(RunLgscan, SaysWhenTheThirdWordIsIgnored) {
   EXPECT_EQ(r.err, "lgscan: the word 'station.log' is ignored; the log is read from standard input\n");
   EXPECT_EQ(run({"-s", "a", ""}, "").err,
             "lgscan: the word '' is ignored; the log is read from standard input\n");
+  EXPECT_EQ(run({"-s", "a", "--lf"}, "").err,
+            "lgscan: the word '--lf' is ignored; options go before the selection\n");
 }
 
 TEST(RunLgscan, TellsATerminalUserHowToEndTheLog) {
@@ -131,6 +221,7 @@ TEST(RunLgscan, WriteFailureIsReportedAndFails) {
 TEST(RunLgscan, WriteFailureOnTheUsagePathKeepsItsStatus) {
   Outcome r = run({"-x"}, "", 0, textio::StringSink(0, ENOSPC));
   EXPECT_EQ(r.status, 255);
+  EXPECT_NE(r.err.find("lgscan: '-x' is no selection"), std::string::npos);
   EXPECT_NE(r.err.find("cannot write standard output"), std::string::npos);
 }
 

@@ -38,28 +38,51 @@ Scanner::Scanner(const Selection& selection, FoundLines& found)
   assert(!selection.between_mode || selection.pattern2.find('>') != std::string::npos);
 }
 
+bool Scanner::stands_whole(std::string_view piece, std::size_t at, std::size_t length) const {
+  return !(selection_.whole_before && at > 0 && is_callsign_character(piece[at - 1])) &&
+         !(selection_.whole_after && at + length < piece.size() && is_callsign_character(piece[at + length]));
+}
+
+bool Scanner::holds_whole(std::string_view piece, std::string_view pattern) const {
+  for (std::size_t at = piece.find(pattern); at != std::string_view::npos; at = piece.find(pattern, at + 1))
+    if (stands_whole(piece, at, pattern.size())) return true;
+  return false;
+}
+
 std::size_t Scanner::find_selected_header(std::string_view window, std::size_t from) {
+  // Where the search goes on, and where a piece begins at or before it.
+  std::size_t search_from = from;
+  std::size_t piece_from = from;
   for (;;) {
-    const Match found = search_->find(window, from);
+    const Match found = search_->find(window, search_from);
     if (found.at == std::string_view::npos) return std::string_view::npos;
-    const std::size_t start = textio::piece_start(window, from, found.at);
+    const std::size_t start = textio::piece_start(window, piece_from, found.at);
     const std::string_view piece = textio::piece_at(window, start);
     // A match that runs past the piece's end leaves it no header: for a
     // header it would hold the header's line feed before its own end, and no
     // such pattern is searched for. A match within the piece holds a '>'
     // before its last two characters, so the piece is a header when it ends
     // like one.
-    if (found.at + found.length <= start + piece.size() && ends_like_header(piece)) {
-      if (selection_.between_mode) {
-        // pattern1, when it can be in a header at all, is the first pattern
-        // searched for; a match of pattern2 may still have it later on.
-        const bool holds_pattern1 =
-            pattern1_searched_ && (found.pattern == 0 || find_text(piece, selection_.pattern1));
-        conversation_.note_selected_header(holds_pattern1, found_);
-      }
-      return start + piece.size();
+    if (found.at + found.length > start + piece.size() || !ends_like_header(piece)) {
+      // No match in a piece that is no header can count.
+      search_from = piece_from = start + piece.size();
+      continue;
     }
-    from = start + piece.size();  // No match in a piece that is no header can count.
+    const std::size_t at = found.at - start;
+    if (!stands_whole(piece, at, found.length)) {
+      // With --exact, a later match in the same header may still stand whole.
+      search_from = found.at + 1;
+      piece_from = start;
+      continue;
+    }
+    if (selection_.between_mode) {
+      // pattern1, when it can be in a header at all, is the first pattern
+      // searched for; a match of pattern2 may still have it later on.
+      const bool holds_pattern1 =
+          pattern1_searched_ && (found.pattern == 0 || holds_whole(piece, selection_.pattern1));
+      conversation_.note_selected_header(holds_pattern1, found_);
+    }
+    return start + piece.size();
   }
 }
 

@@ -32,6 +32,12 @@ class Scanner {
   // one occurrence of a pattern to the next. `from` is where a piece begins.
   std::size_t find_selected_header(std::string_view window, std::size_t from);
 
+  // Whether the match of a pattern at piece[at] stands whole, as --exact
+  // asks; always, without it.
+  bool stands_whole(std::string_view piece, std::size_t at, std::size_t length) const;
+  // Whether `pattern` stands whole somewhere in the piece.
+  bool holds_whole(std::string_view piece, std::string_view pattern) const;
+
   // Lists the body lines from `from` on, up to the next header; returns where
   // that header begins, or the window's size when the message goes on past
   // the window.

@@ -27,16 +27,23 @@ TEST(IsHeader, EndsInColonLineFeedWithAnArrowBefore) {
   for (const auto& [line, header] : cases) EXPECT_EQ(is_header(line), header) << line;
 }
 
+reference::Listing reference_listing(const Selection& selection) {
+  return {selection.pattern1, selection.pattern2, selection.between_mode, selection.whole_before,
+          selection.whole_after};
+}
+
 std::string scan(std::vector<std::string_view> words, std::string_view input, std::size_t read_size) {
-  std::optional<Selection> selection = parse_command_line(words);
-  EXPECT_TRUE(selection);
+  const CommandLine command = parse_command_line(words);
+  EXPECT_EQ(command.action, CommandLine::Action::kList);
   textio::MemorySource source(input, read_size);
   textio::DosReader reader(source, read_size);
-  FoundLines found;
-  Scanner(*selection, found).scan_log(reader);
-  std::string text;
-  for (std::string_view block : found.blocks()) text += block;
-  return text;
+  textio::StringSink sink;
+  textio::DosWriter report(sink, 1 << 16, textio::LineEnds::kLf);
+  FoundLines found(report);
+  Scanner(command.selection, found).scan_log(reader);
+  found.settle();
+  report.flush();
+  return sink.text();
 }
 
 struct ScanCase {
@@ -87,6 +94,23 @@ TEST(ScanLog, ListsTheBodyLinesOfSelectedMessages) {
         // No header holds a line feed but as its last character.
         {"callsign holding a line feed", {"-s", "b:\nc"}, "A>B:\nC> hello\n", ""},
         {"callsign ending in a line feed", {"-r", "b:\n"}, "A>B:\nhi\nA>B: no\n", "hi\nA>B: no\n"},
+        {"exact receiver",
+         {"--exact", "-r", "k1abc"},
+         "X>K1ABC:\n1\nX>K1ABC-9:\nno\nX>K1ABCD:\nno\nX>K1ABC,WIDE1-1:\n2\nX>K1ABC/P:\nno\n"
+         "X>K1ABCD,Y>K1ABC:\n3\n",
+         "1\n2\n3\n"},
+        {"exact sender",
+         {"--exact", "-s", "k1abc"},
+         "K1ABC>X:\n1\nXK1ABC>X:\nno\nW/K1ABC>X:\nno\nW1X,K1ABC>X:\n2\n9K1ABC>X:\nno\n",
+         "1\n2\n"},
+        {"exact pair",
+         {"--exact", "-t", "a", "b"},
+         "A>B:\n1\nA>BC:\nno\nCA>B:\nno\nCA>B,A>B:\n2\nA>B-1:\nno\n",
+         "1\n2\n"},
+        {"exact needs the header: a match in a body line counts for nothing",
+         {"--exact", "-r", "b"},
+         "C>D:\nx>b y\nA>BB:\nno\n",
+         ""},
     };
     for (const ScanCase& c : cases) {
       for (std::size_t read_size : {1, 3, 256, 1 << 16})
@@ -117,6 +141,10 @@ TEST(ScanLog, ConversationMarksEachChangeOfDirection) {
          "A>B:\n1\nC>A:\nno\nA>B:\n2\n",
          "A>B:\n1\n2\n"},
         {"substring counts", {"-b", "a", "b"}, "XA>B:\n1\n", "A>B:\n1\n"},
+        {"exact directions",
+         {"--exact", "-b", "a", "b"},
+         "XA>B:\nno\nA>B:\n1\nB>AX:\nno\nB>A:\n2\nAB>A,A>B:\n3\nB>A,XA>B:\n4\nB>AB,B>A,A>B:\n5\n",
+         "A>B:\n1\nB>A:\n2\nA>B:\n3\nB>A:\n4\nA>B:\n5\n"},
         {"one direction can never be in a header",
          {"-b", "a:\n", "b"},
          "B>A:\n1\nA:\n>B:\n2\n",
@@ -130,14 +158,15 @@ TEST(ScanLog, AgreesWithTheReferenceOnRandomLogs) {
   testing_support::at_every_level([] {
     const std::vector<std::vector<std::string_view>> listings = {
         {"-r", "b"}, {"-s", "xa"},   {"-t", "a", "b"},    {"-b", "callb", "calla"}, {"-b", "a", "a"},
-        {"-r", ""},  {"-r", "b:\n"}, {"-b", "b:\n", "a"}, {"-s", "b:\nc"}};
+        {"-r", ""},  {"-r", "b:\n"}, {"-b", "b:\n", "a"}, {"-s", "b:\nc"}, {"--exact", "-r", "b"},
+        {"--exact", "-s", "xa"}, {"--exact", "-t", "a", "b"}, {"--exact", "-b", "callb", "calla"},
+        {"--exact", "-b", "a", "xa"}};
     std::mt19937 rng(11);
     for (std::uint32_t seed = 0; seed < 400; ++seed) {
       std::string input = testing_support::random_log(seed, 80);
       const auto& words = listings[seed % listings.size()];
-      Selection selection = *parse_command_line(words);
-      std::string expected =
-          reference::report(input, selection.pattern1, selection.pattern2, selection.between_mode);
+      const Selection selection = parse_command_line(words).selection;
+      std::string expected = reference::report(input, reference_listing(selection));
       std::size_t read_size = 1 + rng() % (seed % 2 ? 10 : 2000);
       ASSERT_EQ(scan(words, input, read_size), expected) << "seed " << seed << ", read size " << read_size;
     }

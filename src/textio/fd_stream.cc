@@ -43,6 +43,8 @@ long long raw_seek_current(int fd) { return lseek(fd, 0, SEEK_CUR); }
 
 }  // namespace
 
+bool is_regular_file(int fd) { return regular_file_size(fd) >= 0; }
+
 FdSource::FdSource(int fd) : fd_(fd) {
   const long long size = regular_file_size(fd);
   const long long offset = size < 0 ? -1 : raw_seek_current(fd);

@@ -40,6 +40,9 @@ void use_binary_mode(int fd);
 // Whether `fd` is a terminal (a console on Windows).
 bool is_terminal(int fd);
 
+// Whether `fd` is a regular file, which never keeps a reader waiting.
+bool is_regular_file(int fd);
+
 }  // namespace textio
 
 #endif  // LGSCAN_TEXTIO_FD_STREAM_H_

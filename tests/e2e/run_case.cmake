@@ -1,5 +1,5 @@
 # Runs one row of cases.txt against a built lgscan.
-#   cmake -DLGSCAN=path [-DRUNNER=emulator] -DROOT=dir -DWORK=dir -DROW=row -P run_case.cmake
+#   cmake -DLGSCAN=path [-DRUNNER=emulator] -DROOT=dir -DWORK=dir -DVERSION=x.y.z -DROW=row -P run_case.cmake
 # ROOT is the project's top directory; files named in the row are in
 # tests/e2e/data, or under examples/ when the name says so.
 set(DATA "${ROOT}/tests/e2e/data")
@@ -40,7 +40,11 @@ if(NOT result STREQUAL status)
 endif()
 if(NOT expected STREQUAL "@full")
   file(READ "${output_file}" got HEX)
-  file(READ "${DATA}/${expected}" want HEX)
+  if(expected STREQUAL "@version")
+    string(HEX "lgscan ${VERSION}\r\n" want)
+  else()
+    file(READ "${DATA}/${expected}" want HEX)
+  endif()
   if(NOT got STREQUAL want)
     string(APPEND failures "standard output differs from ${expected}\n  got:  ${got}\n  want: ${want}\n")
   endif()
