@@ -1,5 +1,6 @@
 #include "listing/lgscan.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
