@@ -51,8 +51,11 @@ check "pipe: status 0" test $? -eq 0
 # tail -f on a log that grows: the appended message shows within the
 # timeout, though tail never ends the input.
 printf 'N0XYZ-7>K1ABC:\nBefore\n' >"$work/station.log"
-tail -n +1 -f "$work/station.log" | "$lgscan" -r k1abc >"$work/report2" &
-tail_pipeline=$!
+mkfifo "$work/tail"
+tail -n +1 -f "$work/station.log" >"$work/tail" &
+tail_pid=$!
+"$lgscan" -r k1abc <"$work/tail" >"$work/report2" &
+lgscan_pid=$!
 sleep 0.2
 printf 'W2DEF>K1ABC:\nAppended\n' >>"$work/station.log"
 started=$(date +%s%N)
@@ -65,8 +68,8 @@ echo "tail -f: the appended message came out after $((($(date +%s%N) - started) 
 check "tail -f: the appended message comes out" test $arrived = yes
 check "tail -f: the report so far" cmp -s "$work/report2" \
   <(printf 'Listing all messages received by K1ABC\r\nBefore\r\nAppended\r\n')
-kill $tail_pipeline 2>/dev/null
-pkill -f "tail -n \+1 -f $work/station.log"
+kill $tail_pid $lgscan_pid 2>/dev/null
+wait $tail_pid $lgscan_pid 2>/dev/null
 
 # A reader that goes away ends the run at the next write, though the input
 # never ends: by SIGPIPE, or, where that is ignored, by EPIPE, quietly.
