@@ -5,43 +5,67 @@
 
 #if defined(__linux__)
 #include <sys/mman.h>
+#include <unistd.h>
 #endif
 
 namespace listing {
 
 #if defined(__linux__)
 
+namespace {
+
+// The system's page size, which arm64 kernels may set to 16 or 64 KiB.
+std::size_t page_size() {
+  static const std::size_t size = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  return size;
+}
+
+std::size_t round_up(std::size_t size, std::size_t unit) { return (size + unit - 1) / unit * unit; }
+
+}  // namespace
+
 // Fresh pages from the system are zero already, so no pass clears them,
 // and a page that is never touched costs no memory.
-HugeBuffer::HugeBuffer(std::size_t size) : size_(size) {
-  if (size > std::size_t(-1) - kHugePage) throw std::bad_alloc();
-  const std::size_t mapped = size + kHugePage;
+HugeBuffer::HugeBuffer(std::size_t size) {
+  const std::size_t page = page_size();
+  if (size > std::size_t(-1) - kHugePage - page) throw std::bad_alloc();
+  const std::size_t length = round_up(size, page);
+  const std::size_t mapped = length + kHugePage;
   void* start = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (start == MAP_FAILED) throw std::bad_alloc();
-  // Aligned within what was mapped, the rest given back.
   char* first = static_cast<char*>(start);
   char* aligned = first + (kHugePage - reinterpret_cast<std::uintptr_t>(first) % kHugePage) % kHugePage;
-  if (aligned > first) munmap(first, static_cast<std::size_t>(aligned - first));
-  if (first + mapped > aligned + size)
-    munmap(aligned + size, static_cast<std::size_t>(first + mapped - (aligned + size)));
   bytes_ = aligned;
+  map_start_ = first;
+  map_length_ = mapped;
+  // The aligned part is kept and the rest given back, at page boundaries
+  // on both sides. Should the system refuse, the whole mapping stays and
+  // goes at the end, so that nothing leaks either way.
+  char* const end = first + mapped;
+  char* const kept_end = aligned + length;
+  if ((aligned == first || munmap(first, static_cast<std::size_t>(aligned - first)) == 0) &&
+      (kept_end == end || munmap(kept_end, static_cast<std::size_t>(end - kept_end)) == 0)) {
+    map_start_ = aligned;
+    map_length_ = length;
+  }
   // A hint only: where the system has no huge pages to give, nothing changes.
   if (size >= kHugePage) madvise(bytes_, size, MADV_HUGEPAGE);
 }
 
 HugeBuffer::~HugeBuffer() {
-  if (bytes_ != nullptr) munmap(bytes_, size_);
+  if (map_start_ != nullptr) munmap(map_start_, map_length_);
 }
 
 #else
 
 HugeBuffer::HugeBuffer(std::size_t size)
-    : bytes_(static_cast<char*>(::operator new (size, std::align_val_t{kHugePage}))), size_(size) {
+    : bytes_(static_cast<char*>(::operator new (size, std::align_val_t{kHugePage}))) {
   std::memset(bytes_, 0, size);
+  map_start_ = bytes_;
 }
 
 HugeBuffer::~HugeBuffer() {
-  if (bytes_ != nullptr) ::operator delete (bytes_, std::align_val_t{kHugePage});
+  if (map_start_ != nullptr) ::operator delete (map_start_, std::align_val_t{kHugePage});
 }
 
 #endif

@@ -20,10 +20,13 @@ class HugeBuffer {
   explicit HugeBuffer(std::size_t size);
   ~HugeBuffer();
   HugeBuffer(HugeBuffer&& other) noexcept
-      : bytes_(std::exchange(other.bytes_, nullptr)), size_(std::exchange(other.size_, 0)) {}
+      : bytes_(std::exchange(other.bytes_, nullptr)),
+        map_start_(std::exchange(other.map_start_, nullptr)),
+        map_length_(std::exchange(other.map_length_, 0)) {}
   HugeBuffer& operator=(HugeBuffer&& other) noexcept {
     std::swap(bytes_, other.bytes_);
-    std::swap(size_, other.size_);
+    std::swap(map_start_, other.map_start_);
+    std::swap(map_length_, other.map_length_);
     return *this;
   }
 
@@ -31,7 +34,9 @@ class HugeBuffer {
 
  private:
   char* bytes_ = nullptr;
-  std::size_t size_ = 0;
+  // What goes back to the system at the end.
+  void* map_start_ = nullptr;
+  std::size_t map_length_ = 0;
 };
 
 // An array of `size` zeroed elements of a trivial type, in a HugeBuffer.

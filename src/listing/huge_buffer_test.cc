@@ -1,0 +1,65 @@
+#include "listing/huge_buffer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fstream>
+#include <string>
+
+#include "kernels/kernels.h"
+#include "listing/found_lines.h"
+#include "textio/memory_stream.h"
+
+namespace listing {
+namespace {
+
+TEST(HugeBuffer, IsZeroedAndAlignedToAHugePage) {
+  for (std::size_t size : {std::size_t{1}, std::size_t{4097}, HugeBuffer::kHugePage + kernels::kSlack}) {
+    HugeBuffer buffer(size);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(buffer.data()) % HugeBuffer::kHugePage, 0u);
+    for (std::size_t i = 0; i < size; i += 511) ASSERT_EQ(buffer.data()[i], 0) << i;
+    EXPECT_EQ(buffer.data()[size - 1], 0);
+    buffer.data()[size - 1] = 'x';  // The last byte is ours to write.
+  }
+}
+
+#if defined(__linux__)
+
+// The process's address space in KiB, and how many mappings it has.
+struct AddressSpace {
+  std::size_t kib = 0;
+  std::size_t mappings = 0;
+};
+
+AddressSpace address_space() {
+  AddressSpace space;
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.starts_with("VmSize:")) space.kib = std::stoul(line.substr(7));
+  std::ifstream maps("/proc/self/maps");
+  for (std::string line; std::getline(maps, line);) ++space.mappings;
+  return space;
+}
+
+TEST(HugeBuffer, GivesBackAllItMappedAsListsComeAndGo) {
+  // Each list takes a table and a block of 2 MiB and its slack, which is no
+  // whole number of pages: what is given back beyond it must be too.
+  auto make_and_drop = [] {
+    textio::StringSink sink;
+    textio::DosWriter report(sink);
+    FoundLines found(report);
+    found.add_line("a line that the list copies into its first block\n");
+    found.settle();
+  };
+  make_and_drop();
+  const AddressSpace before = address_space();
+  for (int i = 0; i < 3000; ++i) make_and_drop();
+  const AddressSpace after = address_space();
+  EXPECT_LE(after.kib, before.kib + 16 * 1024) << "address space grew from " << before.kib << " KiB";
+  EXPECT_LE(after.mappings, before.mappings + 16) << "mappings grew from " << before.mappings;
+}
+
+#endif
+
+}  // namespace
+}  // namespace listing
