@@ -1,5 +1,5 @@
 // The one place where a level of kernels is chosen: once, at start-up, the
-// best that the processor has.
+// best that the processor has. Until then the plain level is in use.
 #include "kernels/kernels.h"
 
 #include <algorithm>
@@ -62,8 +62,14 @@ const std::vector<Level>& available() {
 }  // namespace
 
 namespace detail {
-const Table* active = table_of(available().back());
+// Constant-initialised, so that code in another file's static initialiser,
+// which may run before the choice below, still finds a table that works.
+constinit const Table* active = &kPlainTable;
 }  // namespace detail
+
+namespace {
+const bool best_level_chosen = (detail::active = table_of(available().back()), true);
+}  // namespace
 
 std::span<const Level> levels() { return available(); }
 

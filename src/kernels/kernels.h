@@ -1,8 +1,9 @@
 // The kernels: the few loops that look at every byte of the input. Each has
 // a plain form that works a word at a time on any processor and any byte
 // order, and vector forms for the processors that lgscan runs on. One table
-// of them, the best that the processor has, is chosen once at start-up; the
-// tests can choose another, so that every form is tried on whole inputs.
+// of them, the best that the processor has, is chosen once at start-up (the
+// plain one serves before that); the tests can choose another, so that every
+// form is tried on whole inputs.
 #ifndef LGSCAN_KERNELS_KERNELS_H_
 #define LGSCAN_KERNELS_KERNELS_H_
 

@@ -36,6 +36,13 @@ std::string random_bytes(std::mt19937& rng, std::size_t size) {
   return text;
 }
 
+// A kernel called while the statics of the program are made, maybe before
+// the level is chosen: it must find a table that works.
+constexpr char kStartUpText[2 * kSlack] = "ab\ncd";
+const std::size_t kLineFeedFoundAtStartUp = active().find_line_feed(kStartUpText, 5);
+
+TEST(Kernels, WorkWhileTheStaticsAreMade) { EXPECT_EQ(kLineFeedFoundAtStartUp, 2u); }
+
 TEST(Kernels, TheLevelChosenAtStartUpIsTheBestOne) {
   ASSERT_FALSE(levels().empty());
   EXPECT_EQ(levels().front(), Level::kPlain);
