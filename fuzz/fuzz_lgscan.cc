@@ -35,10 +35,12 @@ struct Outcome {
 };
 
 Outcome run(const std::vector<std::string_view>& words, std::string_view log, std::size_t read_size,
-            std::size_t write_size) {
+            std::size_t write_size, const listing::FoundLines::Sizes& list_sizes = {}) {
   textio::MemorySource source(log, read_size);
   textio::StringSink out, err;
-  int status = listing::run_lgscan(words, {source, out, err, read_size, write_size});
+  listing::Streams streams{source, out, err, read_size, write_size};
+  streams.list_sizes = list_sizes;
+  int status = listing::run_lgscan(words, streams);
   return {status, out.text(), err.text()};
 }
 
@@ -90,9 +92,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view log = rest;
 
   Outcome large = run(words, log, 1 << 16, 1 << 16);
-  Outcome tiny = run(words, log, small, small);
+  // Small reads and writes, and a list that starts with two slots and keeps
+  // one recent line, so that it grows many times and every line collides.
+  Outcome tiny = run(words, log, small, small, {.first_table_slots = 2, .recent_lines = 1});
   require(large.status == tiny.status && large.out == tiny.out && large.err == tiny.err,
-          "the read and write sizes changed the result");
+          "the read and write sizes or the list's sizes changed the result");
   // Another level of the kernels, picked by the input, gives the same result.
   const kernels::Level best = kernels::levels().back();
   const kernels::Level other = kernels::levels()[(log.size() + words.size()) % kernels::levels().size()];

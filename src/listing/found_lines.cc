@@ -1,10 +1,10 @@
 #include "listing/found_lines.h"
 
+#include <bit>
 #include <cassert>
 #include <new>
 
 #include "listing/line_hash.h"
-#include "textio/dos_reader.h"
 
 namespace listing {
 
@@ -13,17 +13,19 @@ namespace {
 constexpr unsigned kBlockBits = 21;
 static_assert(FoundLines::kBlockSize == std::size_t{1} << kBlockBits);
 
-// A slot packs a line's offset (40 bits), its length (8 bits) and 16 more
-// bits of its hash, which settle most unequal candidates without a look at
-// the text. A length is never 0, so a real slot is never 0.
-constexpr unsigned kOffsetBits = 40;
+// A slot packs a line's offset (34 bits, 16 GiB of distinct text), its
+// length (8 bits) and the top 22 bits of its hash. The table is indexed by
+// the hash's top bits, so those of a slot say where it goes in a table of
+// up to 2^22 slots; and they settle most unequal candidates without a look
+// at the text. A length is never 0, so a real slot is never 0.
+constexpr unsigned kOffsetBits = 34;
 constexpr unsigned kLengthBits = 8;
+constexpr unsigned kTagBits = 64 - kOffsetBits - kLengthBits;
 constexpr std::uint64_t kOffsetMask = (std::uint64_t{1} << kOffsetBits) - 1;
-constexpr std::size_t kMaxBlocks = std::size_t{1} << (kOffsetBits - kBlockBits);
-constexpr std::size_t kInitialSlots = 1024;
-static_assert(textio::kMaxPiece < (1u << kLengthBits));
+constexpr std::uint64_t kMaxBlocks = std::uint64_t{1} << (kOffsetBits - kBlockBits);
+static_assert(255 < (1u << kLengthBits));
 
-std::uint64_t tag_of(std::uint64_t hash) { return hash >> (64 - 16); }
+std::uint64_t tag_of(std::uint64_t hash) { return hash >> (64 - kTagBits); }
 
 std::uint64_t pack(std::uint64_t offset, std::size_t length, std::uint64_t hash) {
   return offset | (std::uint64_t{length} << kOffsetBits) | (tag_of(hash) << (kOffsetBits + kLengthBits));
@@ -35,17 +37,21 @@ std::uint64_t tag_bits(std::uint64_t slot) { return slot >> (kOffsetBits + kLeng
 
 }  // namespace
 
-FoundLines::FoundLines(textio::DosWriter& report, std::size_t max_slots)
+FoundLines::FoundLines(textio::DosWriter& report, const Sizes& sizes)
     : report_(report),
-      slots_(kInitialSlots),
-      max_slots_(max_slots),
-      recent_(new Recent[std::size_t{1} << kRecentBits]) {}
+      slots_(sizes.first_table_slots),
+      table_bits_(static_cast<unsigned>(std::countr_zero(sizes.first_table_slots))),
+      max_slots_(sizes.max_table_slots),
+      recent_(new Recent[sizes.recent_lines]),
+      recent_mask_(sizes.recent_lines - 1) {
+  assert(std::has_single_bit(sizes.first_table_slots) && sizes.first_table_slots >= 2);
+  assert(std::has_single_bit(sizes.recent_lines));
+}
 
 std::uint64_t FoundLines::store(std::string_view text) {
-  assert(!text.empty() && text.size() <= textio::kMaxPiece);
+  assert(!text.empty() && text.size() <= 255);
   if (blocks_.empty() || kBlockSize - blocks_.back().used < text.size()) {
     if (blocks_.size() == kMaxBlocks) throw std::bad_alloc();
-    // The slack lets the piece rule read past the last line when the table grows.
     blocks_.push_back(Block{HugeBuffer(kBlockSize + kernels::kSlack), 0});
   }
   Block& block = blocks_.back();
@@ -69,7 +75,7 @@ void FoundLines::add_direction_line(std::string_view text) {
 void FoundLines::add_unless_listed(Line line) {
   if (pending_count_ == kPendingDepth) look_up(take_pending());
   line.hash = hash_text({line.text, line.length});
-  kernels::prefetch(&slots_[line.hash & (slots_.size() - 1)]);
+  kernels::prefetch(&slots_[home_of(line.hash)]);
   pending_[(pending_begin_ + pending_count_++) % kPendingDepth] = line;
 }
 
@@ -86,7 +92,7 @@ void FoundLines::settle() {
 
 void FoundLines::look_up(const Line& line) {
   const std::size_t mask = slots_.size() - 1;
-  std::size_t i = line.hash & mask;
+  std::size_t i = home_of(line.hash);
   for (; slots_[i] != 0; i = (i + 1) & mask) {
     const std::uint64_t slot = slots_[i];
     if (tag_bits(slot) == tag_of(line.hash) && length_of(slot) == line.length &&
@@ -108,43 +114,32 @@ void FoundLines::look_up(const Line& line) {
   }
 }
 
-void FoundLines::place(std::uint64_t slot, std::uint64_t hash) {
-  const std::size_t mask = slots_.size() - 1;
-  std::size_t i = hash & mask;
-  while (slots_[i] != 0) i = (i + 1) & mask;
-  slots_[i] = slot;
-}
-
 void FoundLines::grow_table() {
   // On a 32-bit target the doubled table can pass what memory can address
   // well before memory runs out.
   if (slots_.size() > max_slots_ / 2) throw std::bad_alloc();
-  const std::size_t size = slots_.size() * 2;
-  // The old table goes first, so that the two are never held at once: the
-  // lines are placed anew from the blocks, read in order, rather than from
-  // the old slots, which would send each to a random place in the blocks.
-  slots_ = HugeArray<std::uint64_t>();
-  slots_ = HugeArray<std::uint64_t>(size);
-  // Where each line's slot goes is asked for some lines before it is placed.
-  constexpr std::size_t kAhead = 16;
-  std::array<std::pair<std::uint64_t, std::uint64_t>, kAhead> ahead;  // slot, hash
-  std::size_t queued = 0;
-  for (std::size_t b = 0; b < blocks_.size(); ++b) {
-    const std::string_view block(blocks_[b].bytes.data(), blocks_[b].used);
-    for (std::size_t at = 0; at < block.size();) {
-      // The lines follow one another with the reader's piece rule.
-      const std::string_view line = textio::piece_at(block, at);
-      const std::uint64_t offset = (std::uint64_t{b} << kBlockBits) | at;
-      at += line.size();
-      const std::uint64_t hash = hash_text(line);
-      kernels::prefetch(&slots_[hash & (size - 1)]);
-      auto& next = ahead[queued++ % kAhead];
-      if (queued > kAhead) place(next.first, next.second);
-      next = {pack(offset, line.size(), hash), hash};
+  HugeArray<std::uint64_t> old = std::move(slots_);
+  slots_ = HugeArray<std::uint64_t>(old.size() * 2);
+  ++table_bits_;
+  const std::size_t mask = slots_.size() - 1;
+  // Each slot goes where its home in the bigger table is. The old slots are
+  // read in order, and as their homes are their hashes' top bits, the new
+  // ones are written nearly in order too. Up to 2^22 slots the slot's own
+  // bits give its home; past that its text is hashed again.
+  auto place_all = [&](auto&& home) {
+    for (std::size_t k = 0; k < old.size(); ++k) {
+      const std::uint64_t slot = old[k];
+      if (slot == 0) continue;
+      std::size_t i = home(slot);
+      while (slots_[i] != 0) i = (i + 1) & mask;
+      slots_[i] = slot;
     }
+  };
+  if (table_bits_ <= kTagBits) {
+    place_all([&](std::uint64_t slot) { return static_cast<std::size_t>(tag_bits(slot) >> (kTagBits - table_bits_)); });
+  } else {
+    place_all([&](std::uint64_t slot) { return home_of(hash_text(text_at(offset_of(slot), length_of(slot)))); });
   }
-  for (std::size_t k = queued > kAhead ? queued - kAhead : 0; k < queued; ++k)
-    place(ahead[k % kAhead].first, ahead[k % kAhead].second);
 }
 
 }  // namespace listing

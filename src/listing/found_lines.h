@@ -2,11 +2,14 @@
 // in order of first appearance, written to the report as soon as it is
 // known to be new.
 //
-// The lines are copied one after another into large blocks. Beside them a cache
-// of recently seen lines, each copied into a slot of its own, settles most
-// repeats with one compare in one cache line, and an open-addressing hash
-// table of packed offsets finds any equal line in about one probe, however
-// many lines are listed.
+// The lines are copied one after another into large blocks. Beside them a
+// cache of recently seen lines, each copied into a slot of its own, settles
+// most repeats with one compare in one cache line, and an open-addressing
+// hash table finds any equal line in about one probe, however many lines
+// are listed. Each slot of the table holds all that the list knows of its
+// line: where its copy is, its length and the top bits of its hash, by
+// which the table is indexed; so the table grows from its own slots, without
+// a look at the text.
 #ifndef LGSCAN_LISTING_FOUND_LINES_H_
 #define LGSCAN_LISTING_FOUND_LINES_H_
 
@@ -30,13 +33,22 @@ class FoundLines {
   // Lines never straddle blocks, so a block wastes less than one piece at its end.
   static constexpr std::size_t kBlockSize = std::size_t{2} << 20;
 
-  // The table of lines never grows past `max_slots` slots: when it would,
-  // add_line throws std::bad_alloc, as when memory runs out. The default is
-  // the most that the target can address.
+  struct Sizes {
+    // The table's slots at the start; a power of two. Tests make it small,
+    // so that every run grows the table many times.
+    std::size_t first_table_slots = 1024;
+    // The table never grows past this many slots: when it would, add_line
+    // throws std::bad_alloc, as when memory runs out. The default is the
+    // most that the target can address.
+    std::size_t max_table_slots = std::size_t(-1) / sizeof(std::uint64_t);
+    // The lines that the cache of recent lines holds; a power of two.
+    std::size_t recent_lines = 4096;
+  };
+
   // Every line listed goes to `report` as soon as the list knows that it is
   // new.
-  explicit FoundLines(textio::DosWriter& report,
-                      std::size_t max_slots = std::size_t(-1) / sizeof(std::uint64_t));
+  FoundLines(textio::DosWriter& report, const Sizes& sizes);
+  explicit FoundLines(textio::DosWriter& report) : FoundLines(report, Sizes{}) {}
 
   // Lists `text` unless an equal line is already listed. Lines compare
   // whole, their line feed included. `text` is a line piece, 1 to 255
@@ -100,13 +112,13 @@ class FoundLines {
   // Copies `text` after the last stored line and returns the offset of the copy.
   std::uint64_t store(std::string_view text);
   std::string_view text_at(std::uint64_t offset, std::size_t length) const;
-  // Places `slot` in the table, which does not hold it yet.
-  void place(std::uint64_t slot, std::uint64_t hash);
-  // Doubles the table, and places every listed line anew from the blocks.
+  // The slot where a line of this hash is first looked for.
+  std::size_t home_of(std::uint64_t hash) const { return static_cast<std::size_t>(hash >> (64 - table_bits_)); }
+  // Doubles the table and places every slot anew.
   void grow_table();
   // A cheap fingerprint of a text: its length and a few of its bytes, every
   // byte of a text under 4.
-  static std::size_t recent_index(std::string_view text) {
+  std::size_t recent_index(std::string_view text) const {
     using kernels::load32;
     using kernels::load64;
     const char* p = text.data();
@@ -120,17 +132,17 @@ class FoundLines {
       key ^= std::uint64_t{static_cast<unsigned char>(p[0])} << 8 ^
              std::uint64_t{static_cast<unsigned char>(p[n / 2])} << 16 ^
              std::uint64_t{static_cast<unsigned char>(p[n - 1])} << 24;
-    return static_cast<std::size_t>((key * 0x9e3779b97f4a7c15ull) >> (64 - kRecentBits));
+    return static_cast<std::size_t>((key * 0x9e3779b97f4a7c15ull) >> 40) & recent_mask_;
   }
-
-  static constexpr unsigned kRecentBits = 12;
 
   textio::DosWriter& report_;
   std::vector<Block> blocks_;
   HugeArray<std::uint64_t> slots_;  // 0 marks an empty slot.
+  unsigned table_bits_;             // slots_ has 2 to this power of slots.
   std::size_t used_slots_ = 0;
   std::size_t max_slots_;
   std::unique_ptr<Recent[]> recent_;
+  std::size_t recent_mask_;
   std::array<Line, kPendingDepth> pending_{};
   std::size_t pending_begin_ = 0;
   std::size_t pending_count_ = 0;

@@ -18,7 +18,7 @@ using testing_support::at_every_level;
 
 // A list whose report is kept in memory, with its line feeds as they are.
 struct List {
-  explicit List(std::size_t max_slots = std::size_t(-1) / sizeof(std::uint64_t)) : found(report, max_slots) {}
+  explicit List(const FoundLines::Sizes& sizes = {}) : found(report, sizes) {}
   // What the report holds once the list has settled.
   std::string listed() {
     found.settle();
@@ -116,7 +116,7 @@ TEST(FoundLines, ALineThatDoesNotFitGoesToTheNextBlock) {
 TEST(FoundLines, ATableThatWouldPassItsLimitFailsAsMemoryDoes) {
   // 1024 slots at the start, doubled when three in four are in use: the
   // limit of 4096 slots holds 3072 lines, and the next one fails.
-  List list(4096);
+  List list({.max_table_slots = 4096});
   FoundLines& found = list.found;
   std::size_t count = 0;
   EXPECT_THROW(for (;; ++count) added(found, "line " + std::to_string(count) + "\n"), std::bad_alloc);

@@ -102,7 +102,7 @@ int run(std::span<const std::string_view> words, const Streams& streams) {
 
   FlushingSource input(streams.input, streams.input_may_wait, out);
   textio::DosReader reader(input, streams.read_size);
-  FoundLines found_lines(out);
+  FoundLines found_lines(out, streams.list_sizes);
   Scanner(selection, found_lines).scan_log(reader);
 
   // The report leaves before any diagnostic, so that with both streams on

@@ -6,6 +6,7 @@
 #include <span>
 #include <string_view>
 
+#include "listing/found_lines.h"
 #include "textio/byte_stream.h"
 #include "textio/dos_reader.h"
 #include "textio/dos_writer.h"
@@ -24,6 +25,8 @@ struct Streams {
   // Standard input is a pipe, a terminal or another stream that may keep
   // the command waiting: what is listed goes out before every read.
   bool input_may_wait = false;
+  // The found-line list's sizes: tests make them small.
+  FoundLines::Sizes list_sizes = {};
 };
 
 inline constexpr int kExitReport = 0;

@@ -32,14 +32,19 @@ reference::Listing reference_listing(const Selection& selection) {
           selection.whole_after};
 }
 
-std::string scan(std::vector<std::string_view> words, std::string_view input, std::size_t read_size) {
+// A list of two slots and one recent line, which every run outgrows many
+// times and in which every line collides.
+constexpr FoundLines::Sizes kTinyList = {.first_table_slots = 2, .recent_lines = 1};
+
+std::string scan(std::vector<std::string_view> words, std::string_view input, std::size_t read_size,
+                 const FoundLines::Sizes& sizes = {}) {
   const CommandLine command = parse_command_line(words);
   EXPECT_EQ(command.action, CommandLine::Action::kList);
   textio::MemorySource source(input, read_size);
   textio::DosReader reader(source, read_size);
   textio::StringSink sink;
   textio::DosWriter report(sink, 1 << 16, textio::LineEnds::kLf);
-  FoundLines found(report);
+  FoundLines found(report, sizes);
   Scanner(command.selection, found).scan_log(reader);
   found.settle();
   report.flush();
@@ -115,12 +120,15 @@ TEST(ScanLog, ListsTheBodyLinesOfSelectedMessages) {
     for (const ScanCase& c : cases) {
       for (std::size_t read_size : {1, 3, 256, 1 << 16})
         EXPECT_EQ(scan(c.words, c.input, read_size), c.report) << c.name << ", read size " << read_size;
+      EXPECT_EQ(scan(c.words, c.input, 7, kTinyList), c.report) << c.name << ", tiny list";
     }
   });
 }
 
 TEST(ScanLog, ConversationMarksEachChangeOfDirection) {
   testing_support::at_every_level([] {
+    std::string many;
+    for (int i = 0; i < 1000; ++i) many += std::to_string(i) + "\n";
     const std::vector<ScanCase> cases = {
         {"worked example",
          {"-b", "calla", "callb"},
@@ -145,12 +153,21 @@ TEST(ScanLog, ConversationMarksEachChangeOfDirection) {
          {"--exact", "-b", "a", "b"},
          "XA>B:\nno\nA>B:\n1\nB>AX:\nno\nB>A:\n2\nAB>A,A>B:\n3\nB>A,XA>B:\n4\nB>AB,B>A,A>B:\n5\n",
          "A>B:\n1\nB>A:\n2\nA>B:\n3\nB>A:\n4\nA>B:\n5\n"},
+        // The direction line holds a line feed, and reads as a header and a
+        // line of its own: the list must not take it for that line.
+        {"direction line holding a line feed across the table's growth",
+         {"-b", "a:\n", "b"},
+         "B>A:\n" + many + ":\n",
+         "B>A:\n:\n" + many + ":\n"},
         {"one direction can never be in a header",
          {"-b", "a:\n", "b"},
          "B>A:\n1\nA:\n>B:\n2\n",
          "B>A:\n:\n1\nA:\n"},
     };
-    for (const ScanCase& c : cases) EXPECT_EQ(scan(c.words, c.input, 5), c.report) << c.name;
+    for (const ScanCase& c : cases) {
+      EXPECT_EQ(scan(c.words, c.input, 5), c.report) << c.name;
+      EXPECT_EQ(scan(c.words, c.input, 5, kTinyList), c.report) << c.name << ", tiny list";
+    }
   });
 }
 
@@ -169,6 +186,7 @@ TEST(ScanLog, AgreesWithTheReferenceOnRandomLogs) {
       std::string expected = reference::report(input, reference_listing(selection));
       std::size_t read_size = 1 + rng() % (seed % 2 ? 10 : 2000);
       ASSERT_EQ(scan(words, input, read_size), expected) << "seed " << seed << ", read size " << read_size;
+      ASSERT_EQ(scan(words, input, read_size, kTinyList), expected) << "seed " << seed << ", tiny list";
     }
   });
 }
