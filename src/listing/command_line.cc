@@ -84,7 +84,8 @@ CommandLine parse_command_line(std::span<const std::string_view> words) {
   const std::string_view option = rest[0];
   const bool one_callsign = is_option(option, "-r") || is_option(option, "-s");
   const bool two_callsigns = is_option(option, "-t") || is_option(option, "-b");
-  if (!one_callsign && !two_callsigns) return usage(quoted(option) + " is no selection; use -r, -s, -t or -b", lf);
+  if (!one_callsign && !two_callsigns)
+    return usage(quoted(option) + " is no selection; use -r, -s, -t or -b", lf);
   const std::string_view name = option.substr(0, 2);
   if (one_callsign && rest.size() < 2) return usage(std::string(name) + " needs a callsign", lf);
   if (two_callsigns && rest.size() < 3) return usage(std::string(name) + " needs two callsigns", lf);
@@ -96,9 +97,9 @@ CommandLine parse_command_line(std::span<const std::string_view> words) {
   const std::size_t callsigns = two_callsigns ? 2 : 1;
   for (std::string_view word : rest.subspan(1, callsigns))
     if (word.size() > kMaxCallsign)
-      return usage("the callsign " + quoted(word) + " has more than " + std::to_string(kMaxCallsign) +
-                       " characters",
-                   lf);
+      return usage(
+          "the callsign " + quoted(word) + " has more than " + std::to_string(kMaxCallsign) + " characters",
+          lf);
 
   command.action = CommandLine::Action::kList;
   Selection& selection = command.selection;

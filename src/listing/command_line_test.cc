@@ -31,7 +31,11 @@ TEST(ParseCommandLine, ChoosesTheListing) {
       {{"-received", "n0call"}, "Listing all messages received by N0CALL\n", ">N0CALL", "", false},
       {{"-bx", "x", "x"}, "Listing all messages sent between X and X\n", "X>X", "X>X", true},
       {{"-r", "a/b\xe9z"}, "Listing all messages received by A/B\xe9Z\n", ">A/B\xe9Z", "", false},
-      {{"-s", "123456789012345"}, "Listing all messages sent by 123456789012345\n", "123456789012345>", "", false},
+      {{"-s", "123456789012345"},
+       "Listing all messages sent by 123456789012345\n",
+       "123456789012345>",
+       "",
+       false},
       // A word after the callsign is no option, whatever it looks like.
       {{"-r", "--lf"}, "Listing all messages received by --LF\n", ">--LF", "", false},
       {{"--lf", "--exact", "-t", "a", "b"}, "Listing all messages sent by A to B\n", "A>B", "", false},

@@ -136,9 +136,12 @@ void FoundLines::grow_table() {
     }
   };
   if (table_bits_ <= kTagBits) {
-    place_all([&](std::uint64_t slot) { return static_cast<std::size_t>(tag_bits(slot) >> (kTagBits - table_bits_)); });
+    place_all([&](std::uint64_t slot) {
+      return static_cast<std::size_t>(tag_bits(slot) >> (kTagBits - table_bits_));
+    });
   } else {
-    place_all([&](std::uint64_t slot) { return home_of(hash_text(text_at(offset_of(slot), length_of(slot)))); });
+    place_all(
+        [&](std::uint64_t slot) { return home_of(hash_text(text_at(offset_of(slot), length_of(slot)))); });
   }
 }
 

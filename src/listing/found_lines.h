@@ -113,7 +113,9 @@ class FoundLines {
   std::uint64_t store(std::string_view text);
   std::string_view text_at(std::uint64_t offset, std::size_t length) const;
   // The slot where a line of this hash is first looked for.
-  std::size_t home_of(std::uint64_t hash) const { return static_cast<std::size_t>(hash >> (64 - table_bits_)); }
+  std::size_t home_of(std::uint64_t hash) const {
+    return static_cast<std::size_t>(hash >> (64 - table_bits_));
+  }
   // Doubles the table and places every slot anew.
   void grow_table();
   // A cheap fingerprint of a text: its length and a few of its bytes, every

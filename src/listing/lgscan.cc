@@ -20,9 +20,9 @@ namespace {
 // may have run out.
 void complain(textio::ByteSink& errors, const char* what, int error) {
   char message[256];
-  const int size = std::snprintf(message, sizeof message, "lgscan: %s: %s\n", what,
-                                 error == textio::kFileShrank ? "the file shrank while it was read"
-                                                              : std::strerror(error));
+  const int size = std::snprintf(
+      message, sizeof message, "lgscan: %s: %s\n", what,
+      error == textio::kFileShrank ? "the file shrank while it was read" : std::strerror(error));
   if (size > 0) errors.write({message, std::min(sizeof message - 1, static_cast<std::size_t>(size))});
   // Nothing is left to tell if this fails too.
 }
@@ -92,9 +92,10 @@ int run(std::span<const std::string_view> words, const Streams& streams) {
   const Selection& selection = command.selection;
   if (selection.ignored_word) {
     // A word that looks like an option was most likely meant as one.
-    warn(streams.errors, "the word '" + *selection.ignored_word + "' is ignored; " +
-                             (selection.ignored_word->starts_with("--") ? "options go before the selection"
-                                                                         : "the log is read from standard input"));
+    warn(streams.errors,
+         "the word '" + *selection.ignored_word + "' is ignored; " +
+             (selection.ignored_word->starts_with("--") ? "options go before the selection"
+                                                        : "the log is read from standard input"));
   }
   out.write(selection.banner);
   out.flush();

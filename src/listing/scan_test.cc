@@ -173,11 +173,20 @@ TEST(ScanLog, ConversationMarksEachChangeOfDirection) {
 
 TEST(ScanLog, AgreesWithTheReferenceOnRandomLogs) {
   testing_support::at_every_level([] {
-    const std::vector<std::vector<std::string_view>> listings = {
-        {"-r", "b"}, {"-s", "xa"},   {"-t", "a", "b"},    {"-b", "callb", "calla"}, {"-b", "a", "a"},
-        {"-r", ""},  {"-r", "b:\n"}, {"-b", "b:\n", "a"}, {"-s", "b:\nc"}, {"--exact", "-r", "b"},
-        {"--exact", "-s", "xa"}, {"--exact", "-t", "a", "b"}, {"--exact", "-b", "callb", "calla"},
-        {"--exact", "-b", "a", "xa"}};
+    const std::vector<std::vector<std::string_view>> listings = {{"-r", "b"},
+                                                                 {"-s", "xa"},
+                                                                 {"-t", "a", "b"},
+                                                                 {"-b", "callb", "calla"},
+                                                                 {"-b", "a", "a"},
+                                                                 {"-r", ""},
+                                                                 {"-r", "b:\n"},
+                                                                 {"-b", "b:\n", "a"},
+                                                                 {"-s", "b:\nc"},
+                                                                 {"--exact", "-r", "b"},
+                                                                 {"--exact", "-s", "xa"},
+                                                                 {"--exact", "-t", "a", "b"},
+                                                                 {"--exact", "-b", "callb", "calla"},
+                                                                 {"--exact", "-b", "a", "xa"}};
     std::mt19937 rng(11);
     for (std::uint32_t seed = 0; seed < 400; ++seed) {
       std::string input = testing_support::random_log(seed, 80);
