@@ -52,11 +52,13 @@ volatile std::size_t sink;  // Keeps the compiler from dropping the work.
 // Cleans `text` 256 KiB at a time into one buffer, as the reader does.
 std::size_t clean_in_windows(const char* text, std::size_t size) {
   constexpr std::size_t kWindow = std::size_t{256} << 10;
-  static std::string window(kWindow + kernels::kSlack, '\0');
+  static kernels::PaddedBuffer window(kWindow);
   std::size_t kept = 0;
   bool ended = false;
-  for (std::size_t at = 0; at < size; at += kWindow)
-    kept += kernels::active().clean_copy(text + at, std::min(kWindow, size - at), window.data(), ended);
+  for (std::size_t at = 0; at < size; at += kWindow) {
+    const std::size_t n = std::min(kWindow, size - at);
+    kept += kernels::active().clean_copy(text + at, n, window.room(0, n), ended);
+  }
   return kept;
 }
 
@@ -89,15 +91,20 @@ int main() {
        }},
       // A window's worth at a time into one buffer, as the reader cleans.
       {"cleaning copy, CR LF log",
-       [&] { return gigabytes_per_second(crlf_size, [&] { sink = clean_in_windows(crlf.data(), crlf_size); }); }},
+       [&] {
+         return gigabytes_per_second(crlf_size, [&] { sink = clean_in_windows(crlf.data(), crlf_size); });
+       }},
       {"cleaning copy, NUL log",
-       [&] { return gigabytes_per_second(nul_size, [&] { sink = clean_in_windows(nul.data(), nul_size); }); }},
+       [&] {
+         return gigabytes_per_second(nul_size, [&] { sink = clean_in_windows(nul.data(), nul_size); });
+       }},
       {"line-feed search, by line",
        [&] {
          return gigabytes_per_second(size, [&] {
            std::size_t total = 0;
            for (auto [start, length] : lines)
-             total += kernels::active().find_line_feed(log.data() + start, 255);
+             total += kernels::active().find_line_feed(kernels::PaddedText::within(
+                 log.data() + start, std::min<std::size_t>(255, size - start), log.size() - start));
            sink = total;
          });
        }},
@@ -106,7 +113,8 @@ int main() {
          return gigabytes_per_second(size, [&] {
            std::uint64_t total = 0;
            for (std::size_t at = 0; at + 64 <= size; at += 64)
-             total += kernels::active().line_feeds_of_64(log.data() + at);
+             total += kernels::active().line_feeds_of_64(
+                 kernels::PaddedText::within(log.data() + at, 64, log.size() - at));
            sink = static_cast<std::size_t>(total);
          });
        }},

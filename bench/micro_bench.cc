@@ -49,18 +49,20 @@ BENCHMARK_CAPTURE(BM_Listing, crlf, true, 0.0, "k1abc");
 BENCHMARK_CAPTURE(BM_Listing, distinct, false, 1.0, "k1abc");
 BENCHMARK_CAPTURE(BM_Listing, typical_none_selected, false, 0.0, "zzzzzz");
 
-// The reader alone: its windows, or every line piece of them one read_line
-// at a time.
+// The reader alone: its windows, or every line piece of them one at a time.
 void BM_ReadLines(benchmark::State& state, bool crlf, bool by_line) {
   const std::string& log = log_of(crlf, 0);
   for (auto _ : state) {
     textio::MemorySource input(log, textio::DosReader::kDefaultReadSize);
     textio::DosReader reader(input);
     std::size_t pieces = 0;
-    if (by_line)
-      while (reader.read_line()) ++pieces;
-    else
-      while (!reader.next_window().empty()) ++pieces;
+    for (kernels::PaddedText window; !(window = reader.next_window()).empty();) {
+      if (!by_line) {
+        ++pieces;
+        continue;
+      }
+      for (std::size_t at = 0; at < window.size(); ++pieces) at += textio::piece_at(window, at).size();
+    }
     benchmark::DoNotOptimize(pieces);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * log.size()));

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "kernels/kernels.h"
+#include "line_pieces.h"
 #include "listing/command_line.h"
 #include "listing/lgscan.h"
 #include "reference.h"
@@ -42,12 +43,6 @@ Outcome run(const std::vector<std::string_view>& words, std::string_view log, st
   streams.list_sizes = list_sizes;
   int status = listing::run_lgscan(words, streams);
   return {status, out.text(), err.text()};
-}
-
-std::vector<std::string> lines_of(textio::DosReader& reader) {
-  std::vector<std::string> lines;
-  while (std::optional<std::string_view> line = reader.read_line()) lines.emplace_back(*line);
-  return lines;
 }
 
 // The report after the banner is DOS text of 7-bit characters.
@@ -110,13 +105,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool warned = command.action == Action::kList && command.selection.ignored_word;
   // Memory streams never fail: the only messages are what is wrong with the
   // command line and the warning about an ignored third word.
-  require(large.err.empty() == !(command.action == Action::kUsage || warned), "a diagnostic from memory streams");
+  require(large.err.empty() == !(command.action == Action::kUsage || warned),
+          "a diagnostic from memory streams");
   auto text = [&](std::string_view lines) {
     return command.lf_line_ends ? std::string(lines) : reference::dos(lines);
   };
   if (command.action != Action::kList) {
-    require(large.status == (command.action == Action::kUsage ? 255 : 0), "the wrong status without a listing");
-    require(large.out == text(command.action == Action::kUsage     ? listing::usage_text()
+    require(large.status == (command.action == Action::kUsage ? 255 : 0),
+            "the wrong status without a listing");
+    require(large.out == text(command.action == Action::kUsage  ? listing::usage_text()
                               : command.action == Action::kHelp ? listing::help_text()
                                                                 : listing::version_text()),
             "the text without a listing differs");
@@ -138,6 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   reference::CharReader plain(log);
   std::vector<std::string> expected;
   while (std::optional<std::string> line = plain.read_line()) expected.push_back(*line);
-  require(lines_of(reader) == expected, "the reader differs from the byte-at-a-time reader");
+  require(testing_support::line_pieces(reader) == expected,
+          "the reader differs from the byte-at-a-time reader");
   return 0;
 }

@@ -3,9 +3,20 @@
 #ifndef LGSCAN_KERNELS_INTERNAL_H_
 #define LGSCAN_KERNELS_INTERNAL_H_
 
+#include <algorithm>
 #include <bit>
+#include <type_traits>
 
 #include "kernels/kernels.h"
+
+// The skeletons below take a level's block operations as lambdas. They are
+// inlined into each level's kernel, so that the lambdas, compiled for that
+// level's instruction set, are inlined into them in turn.
+#if defined(__GNUC__)
+#define LGSCAN_SKELETON __attribute__((always_inline)) inline
+#else
+#define LGSCAN_SKELETON inline
+#endif
 
 namespace kernels::detail {
 
@@ -26,8 +37,16 @@ inline bool is_unclean(unsigned char byte) {
 std::size_t find_unclean_plain(const char* text, std::size_t size);
 
 // Copies text[0, size) to `out` cleaned, a byte at a time; returns how many
-// bytes it wrote.
+// bytes it wrote. `out` needs no slack.
 std::size_t clean_copy_bytewise(const char* text, std::size_t size, char* out, bool& ended);
+
+// A cleaning copy as the table has it, from one that takes where its output
+// goes: the room says that the slack is there, which the raw kernels, as
+// they call one another for what is left of a text, rely on.
+template <std::size_t (*Clean)(const char*, std::size_t, char*, bool&)>
+std::size_t clean_copy_entry(const char* text, std::size_t size, PaddedRoom out, bool& ended) {
+  return Clean(text, size, out.data(), ended);
+}
 
 // Copies text[0, size) to `out` with a CR before every line feed, a byte at
 // a time; returns how many bytes it wrote.
@@ -40,7 +59,7 @@ std::size_t expand_line_feeds_bytewise(const char* text, std::size_t size, char*
 // without one, and one for each line. What a store writes past the line
 // feed, the next round writes again.
 template <std::size_t Width, typename Block>
-std::size_t expand_by_blocks(const char* text, std::size_t size, char* out, Block&& block) {
+LGSCAN_SKELETON std::size_t expand_by_blocks(const char* text, std::size_t size, char* out, Block&& block) {
   std::size_t in = 0, written = 0;
   while (in + Width <= size) {
     const std::size_t at = block(in, written);
@@ -65,8 +84,8 @@ std::size_t expand_by_blocks(const char* text, std::size_t size, char* out, Bloc
 // past what is kept so far, which the next covers. Returns the count of
 // bytes kept, and sets `ended` at a Ctrl-Z.
 template <typename Store>
-std::size_t keep_of_16(unsigned drop, unsigned stop, std::size_t in, std::size_t kept, bool& ended,
-                       Store&& store) {
+LGSCAN_SKELETON std::size_t keep_of_16(unsigned drop, unsigned stop, std::size_t in, std::size_t kept,
+                                       bool& ended, Store&& store) {
   if (drop == 0xFFFF) return kept;  // All dropped, as in a run of NUL bytes.
   if (stop == 0 && (drop & (drop - 1)) == 0) {
     // One byte to drop, as CR LF text has in most blocks: two stores and no
@@ -93,9 +112,67 @@ std::size_t keep_of_16(unsigned drop, unsigned stop, std::size_t in, std::size_t
   return kept + end - start;
 }
 
+// The bits of a 64-bit mask that stand for the first `size` bytes.
+inline std::uint64_t first_bits(std::size_t size) {
+  return size >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << size) - 1;
+}
+
+// find_line_feed of every level: `mask_of_64(p)` gives a bit for each line
+// feed among the 64 bytes at p, the first byte in the lowest bit. Most
+// lines end within the first 64 bytes, so the loop's branch rarely fails
+// to guess.
+template <typename MaskOf64>
+LGSCAN_SKELETON std::size_t find_line_feed_by_64(PaddedText text, MaskOf64&& mask_of_64) {
+  for (std::size_t i = 0; i < text.size(); i += 64)
+    if (const std::uint64_t mask = mask_of_64(text.data() + i); mask != 0)
+      return std::min(text.size(), i + static_cast<std::size_t>(std::countr_zero(mask)));
+  return text.size();
+}
+
+// find_last_line_feed of the levels that work 16 bytes at a time:
+// `mask_of_16(p)` gives `Bits` bits for each line feed among the 16 bytes at
+// p, the first byte lowest. The line feed looked for is most often among
+// the 16 bytes just before.
+template <unsigned Bits, typename MaskOf16>
+LGSCAN_SKELETON std::size_t find_last_line_feed_by_16(const char* text, std::size_t size,
+                                                      MaskOf16&& mask_of_16) {
+  std::size_t i = size;
+  for (; i >= 16; i -= 16)
+    if (const auto mask = mask_of_16(text + i - 16); mask != 0)
+      return i - 16 + static_cast<std::size_t>(std::bit_width(mask) - 1) / Bits;
+  while (i > 0)
+    if (text[--i] == '\n') return i;
+  return std::string_view::npos;
+}
+
+// same_short_text of the levels that work 16 bytes at a time. Body lines
+// run from 16 to 64 bytes, their lengths all over that range: four 16-byte
+// compares whose starts are clamped to the last 16 bytes settle any of them
+// with no branch on where the size falls. `all_same_at(i, j, k, l)` tells
+// whether the 16 bytes at each of the four offsets are the same in both.
+template <typename AllSameAt>
+LGSCAN_SKELETON bool same_short_text_by_16(const char* a, const char* b, std::size_t size,
+                                           AllSameAt&& all_same_at) {
+  if (size < 16 || size > 64) return kPlainTable.same_short_text(a, b, size);
+  const std::size_t last = size - 16;
+  return all_same_at(0, std::min<std::size_t>(16, last), std::min<std::size_t>(32, last), last);
+}
+
 // The first match at or after `from` by plain string search: for the
 // positions too near the end of a text for a whole block.
 Match find_pattern_tail(const PatternSet& set, std::string_view text, std::size_t from);
+
+// find_pattern of the vector levels: `search(count, from)` tests the whole
+// blocks with `count` patterns (a std::integral_constant, so that the block
+// loop knows it when compiled), moving `from` past what it tested, and
+// `rest(from)` looks at what is left.
+template <typename Search, typename Rest>
+LGSCAN_SKELETON Match find_pattern_by_blocks(const PatternSet& set, std::size_t from, Search&& search,
+                                             Rest&& rest) {
+  const Match match = set.count == 1 ? search(std::integral_constant<std::size_t, 1>{}, from)
+                                     : search(std::integral_constant<std::size_t, 2>{}, from);
+  return match.at != std::string_view::npos ? match : rest(from);
+}
 
 }  // namespace kernels::detail
 

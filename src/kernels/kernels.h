@@ -13,13 +13,11 @@
 #include <span>
 #include <string_view>
 
+#include "kernels/padded.h"
+
 namespace kernels {
 
 enum class Level { kPlain, kSse2, kAvx2, kAvx512, kNeon };
-
-// Room that every buffer handed to a kernel must have after its end: a
-// kernel may load, though never use, bytes up to this far past the end.
-inline constexpr std::size_t kSlack = 64;
 
 // The bytes that reading DOS text drops or stops at, once the top bit of
 // every byte is cleared.
@@ -57,21 +55,20 @@ struct Table {
   // Copies text[0, size) to `out` cleaned: every top bit cleared, NUL and
   // CR dropped; it stops at a Ctrl-Z, setting `ended`. Returns how many
   // bytes it wrote. `out` does not overlap the text and has room for `size`
-  // bytes and the slack, which it may write but never counts.
-  std::size_t (*clean_copy)(const char* text, std::size_t size, char* out, bool& ended);
+  // bytes.
+  std::size_t (*clean_copy)(const char* text, std::size_t size, PaddedRoom out, bool& ended);
 
   // Copies text[0, size) to `out` with a CR before every line feed, and
   // returns how many bytes it wrote. The text needs no slack; `out` has
-  // room for twice `size` bytes and the slack, which it may write but never
-  // counts.
-  std::size_t (*expand_line_feeds)(const char* text, std::size_t size, char* out);
+  // room for twice `size` bytes.
+  std::size_t (*expand_line_feeds)(const char* text, std::size_t size, PaddedRoom out);
 
-  // A bit for each line feed among the 64 bytes at `text`, the first byte in
-  // the lowest bit.
-  std::uint64_t (*line_feeds_of_64)(const char* text);
+  // A bit for each line feed among the first 64 bytes of `text`, or all of
+  // it where it is shorter, the first byte in the lowest bit.
+  std::uint64_t (*line_feeds_of_64)(PaddedText text);
 
-  // The position of the first line feed in text[0, limit), or `limit`.
-  std::size_t (*find_line_feed)(const char* text, std::size_t limit);
+  // The position of the first line feed in `text`, or its size.
+  std::size_t (*find_line_feed)(PaddedText text);
 
   // The position of the last line feed in text[0, size), or npos.
   std::size_t (*find_last_line_feed)(const char* text, std::size_t size);

@@ -18,10 +18,14 @@ using testing_support::at_every_level;
 // A text with the kernels' slack after it, filled with `poison`: a byte that
 // would change the answer if a kernel let the slack count.
 struct Padded {
-  Padded(std::string_view text, char poison)
-      : bytes(std::string(text) + std::string(kSlack, poison)), size(text.size()) {}
-  char* data() { return bytes.data(); }
-  std::string bytes;
+  Padded(std::string_view text, char poison) : buffer(text.size()), size(text.size()) {
+    std::copy(text.begin(), text.end(), buffer.data());
+    std::fill(buffer.data() + size, buffer.data() + size + kSlack, poison);
+  }
+  char* data() { return buffer.data(); }
+  PaddedText text() const { return buffer.text(0, size); }
+  std::string bytes() const { return std::string(buffer.data(), size + kSlack); }
+  PaddedBuffer buffer;
   std::size_t size;
 };
 
@@ -39,7 +43,8 @@ std::string random_bytes(std::mt19937& rng, std::size_t size) {
 // A kernel called while the statics of the program are made, maybe before
 // the level is chosen: it must find a table that works.
 constexpr char kStartUpText[2 * kSlack] = "ab\ncd";
-const std::size_t kLineFeedFoundAtStartUp = active().find_line_feed(kStartUpText, 5);
+const std::size_t kLineFeedFoundAtStartUp =
+    active().find_line_feed(PaddedText::within(kStartUpText, 5, sizeof kStartUpText));
 
 TEST(Kernels, WorkWhileTheStaticsAreMade) { EXPECT_EQ(kLineFeedFoundAtStartUp, 2u); }
 
@@ -93,10 +98,11 @@ TEST(CleanCopy, AgreesWithAByteAtATimeCleaning) {
       // counted: the buffer starts full of a byte that cleaning never keeps.
       std::string out(raw.size() + kSlack, '\r');
       bool ended = false;
-      std::size_t kept = active().clean_copy(text.data(), text.size, out.data(), ended);
+      std::size_t kept = active().clean_copy(text.data(), text.size,
+                                             PaddedRoom::within(out.data(), raw.size(), out.size()), ended);
       ASSERT_EQ(out.substr(0, kept), want) << "round " << round;
       ASSERT_EQ(ended, want_ended) << "round " << round;
-      ASSERT_EQ(text.bytes.substr(0, raw.size()), raw) << "the input is left as it was";
+      ASSERT_EQ(text.bytes().substr(0, raw.size()), raw) << "the input is left as it was";
     }
   });
 }
@@ -116,7 +122,8 @@ TEST(ExpandLineFeeds, PutsACrBeforeEveryLineFeedAndReadsNoFurther) {
       // Exactly the text, with nothing after it to read.
       std::vector<char> exact(text.begin(), text.end());
       std::string out(2 * text.size() + kSlack, '?');
-      std::size_t written = active().expand_line_feeds(exact.data(), exact.size(), out.data());
+      std::size_t written = active().expand_line_feeds(
+          exact.data(), exact.size(), PaddedRoom::within(out.data(), 2 * exact.size(), out.size()));
       ASSERT_EQ(out.substr(0, written), want) << "round " << round;
     }
   });
@@ -131,13 +138,13 @@ TEST(LineFeeds, MasksAndSearchesAgreeWithAByteLoop) {
       for (std::size_t n = rng() % 6; n > 0 && size > 0; --n) text[rng() % size] = '\n';
       if (size > 0 && round % 5 == 0) text[rng() % size] = '\x8a';  // Not a line feed until cleaned.
       Padded padded(text, '\n');
-      if (size >= 64) {
-        std::uint64_t want = 0;
-        for (std::size_t i = 0; i < 64; ++i) want |= std::uint64_t{text[i] == '\n'} << i;
-        ASSERT_EQ(active().line_feeds_of_64(padded.data()), want) << "round " << round;
-      }
+      // The slack is full of line feeds, which must not count.
+      std::uint64_t want = 0;
+      for (std::size_t i = 0; i < std::min<std::size_t>(64, size); ++i)
+        want |= std::uint64_t{text[i] == '\n'} << i;
+      ASSERT_EQ(active().line_feeds_of_64(padded.text()), want) << "round " << round;
       const std::size_t limit = size == 0 ? 0 : rng() % (size + 1);
-      ASSERT_EQ(active().find_line_feed(padded.data(), limit), std::min(text.find('\n'), limit))
+      ASSERT_EQ(active().find_line_feed(padded.text().substr(0, limit)), std::min(text.find('\n'), limit))
           << "round " << round << ", limit " << limit;
       ASSERT_EQ(active().find_last_line_feed(padded.data(), limit), text.substr(0, limit).rfind('\n'))
           << "round " << round << ", limit " << limit;
@@ -156,6 +163,84 @@ TEST(SameShortText, EveryLengthAndEveryDifferingByte) {
         b[at] ^= 0x20;
         ASSERT_FALSE(active().same_short_text(a.data(), b.data(), size)) << size << " " << at;
         b[at] ^= 0x20;
+      }
+    }
+  });
+}
+
+Match naive(std::string_view text, const std::vector<std::string_view>& patterns, std::size_t from) {
+  Match first{std::string_view::npos, 0, 0};
+  for (std::size_t k = 0; k < patterns.size(); ++k)
+    if (std::size_t at = text.find(patterns[k], from); at < first.at) first = {at, patterns[k].size(), k};
+  return first;
+}
+
+TEST(FindPattern, FindsTheFirstOccurrenceAtEveryOffset) {
+  at_every_level([] {
+    const std::vector<std::vector<std::string_view>> pattern_sets = {
+        {">K1ABC"},
+        {"K1ABC>"},
+        {">"},
+        {"A>B", "B>A"},
+        {"K1ABC>N0XYZ-7", "N0XYZ-7>K1ABC"},
+        {"X>X", "X>X"},
+        // A candidate is checked 16 bytes at once: patterns of 15, 16 and
+        // more, and long ones that share their first 16 bytes.
+        {"K1ABC-7>N0XYZ-7"},
+        {"K1ABC-7>N0XYZ-77"},
+        {"KABC1N0XYZ-7>KABC1N0XYZ", "N0XYZ>K1"},
+        {"KABC1N0XYZ-7>KAB", "KABC1N0XYZ-7>KABC1"},
+        {"KABC1N0XYZ-7>KABC1", "KABC1N0XYZ-7>KAB"}};
+    std::mt19937 rng(3);
+    for (const auto& patterns : pattern_sets) {
+      for (std::size_t size : {0, 5, 31, 32, 63, 64, 65, 100, 130, 300}) {
+        for (int round = 0; round < 80; ++round) {
+          // Filler made of the patterns' own bytes gives many near misses.
+          std::string text(size, '.');
+          for (char& c : text) c = ">KABC1N0XYZ-7."[rng() % 14];
+          // Every second round a pattern is planted; every fourth, one with a
+          // byte changed, which only the whole compare tells apart.
+          if (size > 0 && round % 2 == 0) {
+            std::string p(patterns[rng() % patterns.size()]);
+            if (round % 4 == 0) p[rng() % p.size()] ^= 0x20;
+            std::size_t at = rng() % size;
+            text.replace(at, std::min(p.size(), size - at), p.substr(0, size - at));
+          }
+          std::size_t from = round % 3 == 0 ? 0 : rng() % (size + 2);
+          Match want = naive(text, patterns, from);
+          Match got = active().find_pattern(PatternSet(patterns), text, from);
+          ASSERT_EQ(got.at, want.at) << text << " from " << from;
+          if (want.at != std::string_view::npos) {
+            ASSERT_EQ(got.length, want.length);
+            ASSERT_EQ(got.pattern, want.pattern);
+          }
+        }
+      }
+    }
+  });
+}
+
+TEST(FindPattern, NeverFindsAMatchThatRunsPastTheView) {
+  at_every_level([] {
+    // The view ends inside a longer buffer whose next bytes complete the
+    // pattern: a search that reads past the view's end must not see it.
+    const std::vector<std::vector<std::string_view>> pattern_sets = {{">K1ABC"},
+                                                                     {"K1ABC-7>N0XYZ-7"},
+                                                                     {"K1ABC-7>N0XYZ-77"},
+                                                                     {"A>B", "B>A"},
+                                                                     {"KABC1N0XYZ-7>KABC1N0XYZ", "N0XYZ>K1"}};
+    for (const auto& patterns : pattern_sets) {
+      for (std::string_view p : patterns) {
+        for (std::size_t size = 1; size <= 200; ++size) {
+          for (std::size_t cut = 1; cut < p.size() && cut <= size; ++cut) {
+            std::string buffer = std::string(size - cut, '.') + std::string(p) + std::string(100, '.');
+            std::string_view view(buffer.data(), size);
+            for (std::size_t from : {std::size_t{0}, size - cut}) {
+              ASSERT_EQ(active().find_pattern(PatternSet(patterns), view, from).at, std::string_view::npos)
+                  << p << " cut at " << cut << " of a view of " << size << " from " << from;
+            }
+          }
+        }
       }
     }
   });

@@ -61,7 +61,8 @@ unsigned one_bit_per_byte(uint8x16_t bytes) {
 // As on x86: each block of 16 is stored with its top bits cleared, and where
 // it has bytes to drop, each run between them is stored on its own, right
 // behind the run before.
-std::size_t clean_copy_neon(const char* text, std::size_t size, char* out, bool& ended) {
+std::size_t clean_copy_neon(const char* text, std::size_t size, PaddedRoom room, bool& ended) {
+  char* const out = room.data();
   const uint8x16_t low_bits = vdupq_n_u8(0x7F);
   const uint8x16_t cr = vdupq_n_u8(kCarriageReturn);
   const uint8x16_t eot = vdupq_n_u8(kEndOfText);
@@ -86,8 +87,9 @@ std::size_t clean_copy_neon(const char* text, std::size_t size, char* out, bool&
   return kept + detail::clean_copy_bytewise(text + in, size - in, out + kept, ended);
 }
 
-std::size_t expand_line_feeds_neon(const char* text, std::size_t size, char* out) {
+std::size_t expand_line_feeds_neon(const char* text, std::size_t size, PaddedRoom room) {
   const uint8x16_t newline = vdupq_n_u8('\n');
+  char* const out = room.data();
   return detail::expand_by_blocks<16>(text, size, out, [&](std::size_t in, std::size_t to) {
     const uint8x16_t block = load16(text + in);
     vst1q_u8(reinterpret_cast<std::uint8_t*>(out + to), block);
@@ -96,7 +98,7 @@ std::size_t expand_line_feeds_neon(const char* text, std::size_t size, char* out
   });
 }
 
-std::uint64_t line_feeds_of_64_neon(const char* text) {
+std::uint64_t line_feeds_of_64_neon_raw(const char* text) {
   const uint8x16_t newline = vdupq_n_u8('\n');
   const uint8x16_t weights = bit_weights();
   auto weighted = [&](std::size_t at) { return vandq_u8(vceqq_u8(load16(text + at), newline), weights); };
@@ -107,31 +109,26 @@ std::uint64_t line_feeds_of_64_neon(const char* text) {
   return vgetq_lane_u64(vreinterpretq_u64_u8(sums), 0);
 }
 
-std::size_t find_line_feed_neon(const char* text, std::size_t limit) {
-  for (std::size_t i = 0; i < limit; i += 64)
-    if (std::uint64_t mask = line_feeds_of_64_neon(text + i); mask != 0)
-      return std::min(limit, i + static_cast<std::size_t>(std::countr_zero(mask)));
-  return limit;
+std::uint64_t line_feeds_of_64_neon(PaddedText text) {
+  return line_feeds_of_64_neon_raw(text.data()) & detail::first_bits(text.size());
+}
+
+std::size_t find_line_feed_neon(PaddedText text) {
+  return detail::find_line_feed_by_64(text, line_feeds_of_64_neon_raw);
 }
 
 std::size_t find_last_line_feed_neon(const char* text, std::size_t size) {
   const uint8x16_t newline = vdupq_n_u8('\n');
-  std::size_t i = size;
-  for (; i >= 16; i -= 16)
-    if (std::uint64_t mask = nibbles(vceqq_u8(load16(text + i - 16), newline)); mask != 0)
-      return i - 16 + (63 - static_cast<std::size_t>(std::countl_zero(mask))) / 4;
-  while (i > 0)
-    if (text[--i] == '\n') return i;
-  return kNotFound;
+  return detail::find_last_line_feed_by_16<4>(
+      text, size, [&](const char* p) { return nibbles(vceqq_u8(load16(p), newline)); });
 }
 
 bool same_short_text_neon(const char* a, const char* b, std::size_t size) {
-  if (size < 16 || size > 64) return detail::kPlainTable.same_short_text(a, b, size);
-  const std::size_t last = size - 16;
-  auto same_at = [&](std::size_t at) { return vceqq_u8(load16(a + at), load16(b + at)); };
-  uint8x16_t same = vandq_u8(vandq_u8(same_at(0), same_at(std::min<std::size_t>(16, last))),
-                             vandq_u8(same_at(std::min<std::size_t>(32, last)), same_at(last)));
-  return vminvq_u8(same) == 0xFF;
+  return detail::same_short_text_by_16(a, b, size, [&](auto... at) {
+    uint8x16_t same = vdupq_n_u8(0xFF);
+    ((same = vandq_u8(same, vceqq_u8(load16(a + at), load16(b + at)))), ...);
+    return vminvq_u8(same) == 0xFF;
+  });
 }
 
 // As on x86: a candidate holds a pattern's first byte and, where that
@@ -184,9 +181,10 @@ Match search_neon(const PatternSet& set, std::string_view text, std::size_t& fro
 }
 
 Match find_pattern_neon(const PatternSet& set, std::string_view text, std::size_t from) {
-  Match match = set.count == 1 ? search_neon<1>(set, text, from) : search_neon<2>(set, text, from);
-  if (match.at != kNotFound) return match;
-  return detail::find_pattern_tail(set, text, from);
+  return detail::find_pattern_by_blocks(
+      set, from,
+      [&](auto count, std::size_t& at) { return search_neon<decltype(count)::value>(set, text, at); },
+      [&](std::size_t at) { return detail::find_pattern_tail(set, text, at); });
 }
 
 }  // namespace

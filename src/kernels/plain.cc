@@ -32,7 +32,8 @@ constexpr Word line_feed_bytes(Word w) { return zero_bytes(w ^ repeat('\n')); }
 
 // A word with nothing to drop is stored whole, its top bits cleared; any
 // other goes a byte at a time.
-std::size_t clean_copy_plain(const char* text, std::size_t size, char* out, bool& ended) {
+std::size_t clean_copy_plain(const char* text, std::size_t size, PaddedRoom room, bool& ended) {
+  char* const out = room.data();
   std::size_t in = 0, kept = 0;
   for (; in + kWord <= size; in += kWord) {
     const Word w = load_le(text + in) & kLowBits;
@@ -48,7 +49,8 @@ std::size_t clean_copy_plain(const char* text, std::size_t size, char* out, bool
   return kept + detail::clean_copy_bytewise(text + in, size - in, out + kept, ended);
 }
 
-std::size_t expand_line_feeds_plain(const char* text, std::size_t size, char* out) {
+std::size_t expand_line_feeds_plain(const char* text, std::size_t size, PaddedRoom room) {
+  char* const out = room.data();
   return detail::expand_by_blocks<kWord>(text, size, out, [&](std::size_t in, std::size_t to) {
     const Word w = load_le(text + in);
     store_le(out + to, w);
@@ -57,18 +59,24 @@ std::size_t expand_line_feeds_plain(const char* text, std::size_t size, char* ou
   });
 }
 
-std::uint64_t line_feeds_of_64_plain(const char* text) {
+std::uint64_t line_feeds_of_64_raw(const char* text) {
   std::uint64_t mask = 0;
   for (std::size_t k = 0; k < 64; k += kWord)
     mask |= std::uint64_t{gather_marks(line_feed_bytes(load_le(text + k)))} << k;
   return mask;
 }
 
-std::size_t find_line_feed_plain(const char* text, std::size_t limit) {
-  for (std::size_t i = 0; i < limit; i += kWord)
-    if (Word marks = line_feed_bytes(load_le(text + i)); marks != 0)
-      return std::min(limit, i + first_marked(marks));
-  return limit;
+std::uint64_t line_feeds_of_64_plain(PaddedText text) {
+  return line_feeds_of_64_raw(text.data()) & detail::first_bits(text.size());
+}
+
+// A word at a time, where a 64-byte mask would cost eight words before the
+// first test.
+std::size_t find_line_feed_plain(PaddedText text) {
+  for (std::size_t i = 0; i < text.size(); i += kWord)
+    if (Word marks = line_feed_bytes(load_le(text.data() + i)); marks != 0)
+      return std::min(text.size(), i + first_marked(marks));
+  return text.size();
 }
 
 std::size_t find_last_line_feed_plain(const char* text, std::size_t size) {

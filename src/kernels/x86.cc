@@ -78,8 +78,9 @@ std::size_t clean_copy_sse2(const char* text, std::size_t size, char* out, bool&
   return kept + detail::clean_copy_bytewise(text + in, size - in, out + kept, ended);
 }
 
-std::size_t expand_line_feeds_sse2(const char* text, std::size_t size, char* out) {
+std::size_t expand_line_feeds_sse2(const char* text, std::size_t size, PaddedRoom room) {
   const __m128i newline = _mm_set1_epi8('\n');
+  char* const out = room.data();
   return detail::expand_by_blocks<16>(text, size, out, [&](std::size_t in, std::size_t to) {
     const __m128i block = load16(text + in);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + to), block);
@@ -88,7 +89,7 @@ std::size_t expand_line_feeds_sse2(const char* text, std::size_t size, char* out
   });
 }
 
-std::uint64_t line_feeds_of_64_sse2(const char* text) {
+std::uint64_t line_feeds_of_64_sse2_raw(const char* text) {
   const __m128i newline = _mm_set1_epi8('\n');
   auto mask_of = [&](std::size_t at) {
     return std::uint64_t{mask16(_mm_cmpeq_epi8(load16(text + at), newline))};
@@ -96,37 +97,26 @@ std::uint64_t line_feeds_of_64_sse2(const char* text) {
   return mask_of(0) | mask_of(16) << 16 | mask_of(32) << 32 | mask_of(48) << 48;
 }
 
-// 64 bytes to a round: most lines end in the first, so the loop's branch
-// rarely fails to guess.
-std::size_t find_line_feed_sse2(const char* text, std::size_t limit) {
-  for (std::size_t i = 0; i < limit; i += 64)
-    if (std::uint64_t mask = line_feeds_of_64_sse2(text + i); mask != 0)
-      return std::min(limit, i + static_cast<std::size_t>(std::countr_zero(mask)));
-  return limit;
+std::uint64_t line_feeds_of_64_sse2(PaddedText text) {
+  return line_feeds_of_64_sse2_raw(text.data()) & detail::first_bits(text.size());
 }
 
-// The line feed looked for is most often among the 16 bytes just before.
+std::size_t find_line_feed_sse2(PaddedText text) {
+  return detail::find_line_feed_by_64(text, line_feeds_of_64_sse2_raw);
+}
+
 std::size_t find_last_line_feed_sse2(const char* text, std::size_t size) {
   const __m128i newline = _mm_set1_epi8('\n');
-  std::size_t i = size;
-  for (; i >= 16; i -= 16)
-    if (unsigned mask = mask16(_mm_cmpeq_epi8(load16(text + i - 16), newline)); mask != 0)
-      return i - 16 + static_cast<std::size_t>(std::bit_width(mask)) - 1;
-  while (i > 0)
-    if (text[--i] == '\n') return i;
-  return kNotFound;
+  return detail::find_last_line_feed_by_16<1>(
+      text, size, [&](const char* p) { return mask16(_mm_cmpeq_epi8(load16(p), newline)); });
 }
 
-// Body lines run from 16 to 64 bytes, their lengths all over that range:
-// four 16-byte compares whose starts are clamped to the last 16 bytes settle
-// any of them with no branch on where the size falls.
 bool same_short_text_sse2(const char* a, const char* b, std::size_t size) {
-  if (size < 16 || size > 64) return detail::kPlainTable.same_short_text(a, b, size);
-  const std::size_t last = size - 16;
-  auto same_at = [&](std::size_t at) { return _mm_cmpeq_epi8(load16(a + at), load16(b + at)); };
-  __m128i same = _mm_and_si128(_mm_and_si128(same_at(0), same_at(std::min<std::size_t>(16, last))),
-                               _mm_and_si128(same_at(std::min<std::size_t>(32, last)), same_at(last)));
-  return mask16(same) == 0xFFFF;
+  return detail::same_short_text_by_16(a, b, size, [&](auto... at) {
+    __m128i same = _mm_set1_epi8(-1);
+    ((same = _mm_and_si128(same, _mm_cmpeq_epi8(load16(a + at), load16(b + at)))), ...);
+    return mask16(same) == 0xFFFF;
+  });
 }
 
 // The first pattern that begins at text[at], where 16 bytes and the longest
@@ -192,9 +182,10 @@ Match search_sse2(const PatternSet& set, std::string_view text, std::size_t& fro
 }
 
 Match find_pattern_sse2(const PatternSet& set, std::string_view text, std::size_t from) {
-  Match match = set.count == 1 ? search_sse2<1>(set, text, from) : search_sse2<2>(set, text, from);
-  if (match.at != kNotFound) return match;
-  return detail::find_pattern_tail(set, text, from);
+  return detail::find_pattern_by_blocks(
+      set, from,
+      [&](auto count, std::size_t& at) { return search_sse2<decltype(count)::value>(set, text, at); },
+      [&](std::size_t at) { return detail::find_pattern_tail(set, text, at); });
 }
 
 // ---------------------------------------------------------------- AVX2 --
@@ -300,8 +291,9 @@ LGSCAN_AVX512 std::size_t clean_copy_avx512(const char* text, std::size_t size, 
 }
 #undef LGSCAN_AVX512
 
-LGSCAN_AVX2 std::size_t expand_line_feeds_avx2(const char* text, std::size_t size, char* out) {
+LGSCAN_AVX2 std::size_t expand_line_feeds_avx2(const char* text, std::size_t size, PaddedRoom room) {
   const __m256i newline = _mm256_set1_epi8('\n');
+  char* const out = room.data();
   return detail::expand_by_blocks<32>(text, size, out, [&](std::size_t in, std::size_t to) LGSCAN_AVX2 {
     const __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + in));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + to), block);
@@ -310,7 +302,7 @@ LGSCAN_AVX2 std::size_t expand_line_feeds_avx2(const char* text, std::size_t siz
   });
 }
 
-LGSCAN_AVX2 std::uint64_t line_feeds_of_64_avx2(const char* text) {
+LGSCAN_AVX2 std::uint64_t line_feeds_of_64_avx2_raw(const char* text) {
   const __m256i newline = _mm256_set1_epi8('\n');
   auto mask_of = [&](std::size_t at) LGSCAN_AVX2 {
     __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + at));
@@ -319,11 +311,13 @@ LGSCAN_AVX2 std::uint64_t line_feeds_of_64_avx2(const char* text) {
   return mask_of(0) | mask_of(32) << 32;
 }
 
-LGSCAN_AVX2 std::size_t find_line_feed_avx2(const char* text, std::size_t limit) {
-  for (std::size_t i = 0; i < limit; i += 64)
-    if (std::uint64_t mask = line_feeds_of_64_avx2(text + i); mask != 0)
-      return std::min(limit, i + static_cast<std::size_t>(std::countr_zero(mask)));
-  return limit;
+LGSCAN_AVX2 std::uint64_t line_feeds_of_64_avx2(PaddedText text) {
+  return line_feeds_of_64_avx2_raw(text.data()) & detail::first_bits(text.size());
+}
+
+LGSCAN_AVX2 std::size_t find_line_feed_avx2(PaddedText text) {
+  return detail::find_line_feed_by_64(text,
+                                      [](const char* p) LGSCAN_AVX2 { return line_feeds_of_64_avx2_raw(p); });
 }
 
 template <std::size_t Count>
@@ -365,10 +359,12 @@ LGSCAN_AVX2 Match search_avx2(const PatternSet& set, std::string_view text, std:
 }
 
 LGSCAN_AVX2 Match find_pattern_avx2(const PatternSet& set, std::string_view text, std::size_t from) {
-  Match match = set.count == 1 ? search_avx2<1>(set, text, from) : search_avx2<2>(set, text, from);
-  if (match.at != kNotFound) return match;
-  // What is left is shorter than two AVX2 blocks.
-  return find_pattern_sse2(set, text, from);
+  // What is left after the whole blocks is shorter than two AVX2 blocks.
+  return detail::find_pattern_by_blocks(
+      set, from,
+      [&](auto count, std::size_t& at)
+          LGSCAN_AVX2 { return search_avx2<decltype(count)::value>(set, text, at); },
+      [&](std::size_t at) { return find_pattern_sse2(set, text, at); });
 }
 
 #undef LGSCAN_AVX2
@@ -380,7 +376,7 @@ namespace detail {
 const Table kSse2Table = {
     .level = Level::kSse2,
     .find_unclean = find_unclean_sse2,
-    .clean_copy = clean_copy_sse2,
+    .clean_copy = detail::clean_copy_entry<clean_copy_sse2>,
     .expand_line_feeds = expand_line_feeds_sse2,
     .line_feeds_of_64 = line_feeds_of_64_sse2,
     .find_line_feed = find_line_feed_sse2,
@@ -392,7 +388,7 @@ const Table kSse2Table = {
 constexpr Table kAvx2Table = {
     .level = Level::kAvx2,
     .find_unclean = find_unclean_avx2,
-    .clean_copy = clean_copy_avx2,
+    .clean_copy = detail::clean_copy_entry<clean_copy_avx2>,
     .expand_line_feeds = expand_line_feeds_avx2,
     .line_feeds_of_64 = line_feeds_of_64_avx2,
     .find_line_feed = find_line_feed_avx2,
@@ -405,7 +401,7 @@ constexpr Table kAvx2Table = {
 constexpr Table kAvx512Table = [] {
   Table table = kAvx2Table;
   table.level = Level::kAvx512;
-  table.clean_copy = clean_copy_avx512;
+  table.clean_copy = detail::clean_copy_entry<clean_copy_avx512>;
   return table;
 }();
 

@@ -25,7 +25,9 @@ TEST(HugeBuffer, IsZeroedAndAlignedToAHugePage) {
 
 #if defined(__linux__)
 
-// The process's address space in KiB, and how many mappings it has.
+// The process's mappings and the address space that they take, in KiB, as
+// /proc/self/maps lists them (which qemu-user, unlike the status file, shows
+// as the emulated program has them).
 struct AddressSpace {
   std::size_t kib = 0;
   std::size_t mappings = 0;
@@ -33,11 +35,14 @@ struct AddressSpace {
 
 AddressSpace address_space() {
   AddressSpace space;
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.starts_with("VmSize:")) space.kib = std::stoul(line.substr(7));
   std::ifstream maps("/proc/self/maps");
-  for (std::string line; std::getline(maps, line);) ++space.mappings;
+  for (std::string line; std::getline(maps, line);) {
+    ++space.mappings;
+    const std::size_t dash = line.find('-');
+    const std::uint64_t start = std::stoull(line.substr(0, dash), nullptr, 16);
+    const std::uint64_t end = std::stoull(line.substr(dash + 1), nullptr, 16);
+    space.kib += static_cast<std::size_t>((end - start) / 1024);
+  }
   return space;
 }
 

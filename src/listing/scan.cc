@@ -14,7 +14,7 @@ namespace {
 // last character can never be in a line, let alone a header.
 bool can_be_in_a_line(std::string_view pattern) { return pattern.find('\n') >= pattern.size() - 1; }
 
-std::optional<PatternSearch> search_for(const Selection& selection) {
+std::optional<kernels::PatternSet> search_for(const Selection& selection) {
   std::string_view patterns[2];
   std::size_t count = 0;
   for (const std::string* pattern : {&selection.pattern1, &selection.pattern2}) {
@@ -22,7 +22,7 @@ std::optional<PatternSearch> search_for(const Selection& selection) {
     if (can_be_in_a_line(*pattern)) patterns[count++] = *pattern;
   }
   if (count == 0) return std::nullopt;
-  return PatternSearch(std::span<const std::string_view>(patterns, count));
+  return kernels::PatternSet(std::span<const std::string_view>(patterns, count));
 }
 
 }  // namespace
@@ -49,12 +49,12 @@ bool Scanner::holds_whole(std::string_view piece, std::string_view pattern) cons
   return false;
 }
 
-std::size_t Scanner::find_selected_header(std::string_view window, std::size_t from) {
+std::size_t Scanner::find_selected_header(kernels::PaddedText window, std::size_t from) {
   // Where the search goes on, and where a piece begins at or before it.
   std::size_t search_from = from;
   std::size_t piece_from = from;
   for (;;) {
-    const Match found = search_->find(window, search_from);
+    const kernels::Match found = kernels::active().find_pattern(*search_, window, search_from);
     if (found.at == std::string_view::npos) return std::string_view::npos;
     const std::size_t start = textio::piece_start(window, piece_from, found.at);
     const std::string_view piece = textio::piece_at(window, start);
@@ -86,18 +86,15 @@ std::size_t Scanner::find_selected_header(std::string_view window, std::size_t f
   }
 }
 
-std::size_t Scanner::list_body(std::string_view window, std::size_t from) {
+std::size_t Scanner::list_body(kernels::PaddedText window, std::size_t from) {
   const char* text = window.data();
   const std::size_t size = window.size();
   const auto line_feeds_of_64 = kernels::active().line_feeds_of_64;
   // A bit for each line feed among the 64 bytes from `block` on that are in
   // the window: the line feeds of a whole block are found at once, and each
   // piece's end is the next bit, so a piece does not wait for the search of
-  // the piece before it.
-  auto line_feeds_at = [&](std::size_t block) {
-    const std::uint64_t mask = line_feeds_of_64(text + block);
-    return size - block >= 64 ? mask : mask & ((std::uint64_t{1} << (size - block)) - 1);
-  };
+  // the piece before it. The pieces follow the reader's rule.
+  auto line_feeds_at = [&](std::size_t block) { return line_feeds_of_64(window.substr(block)); };
   std::size_t start = from;
   std::size_t block = from;
   std::uint64_t mask = start < size ? line_feeds_at(block) : 0;
@@ -135,7 +132,7 @@ void Scanner::scan_log(textio::DosReader& reader) {
   // Whether the body of a selected message goes on at the start of the
   // next window.
   bool in_body = false;
-  for (std::string_view window; !(window = reader.next_window()).empty();) {
+  for (kernels::PaddedText window; !(window = reader.next_window()).empty();) {
     std::size_t pos = 0;
     if (in_body) {
       pos = list_body(window, 0);

@@ -7,11 +7,11 @@
 #include <optional>
 #include <string_view>
 
+#include "kernels/kernels.h"
 #include "listing/command_line.h"
 #include "listing/conversation.h"
 #include "listing/found_lines.h"
 #include "listing/header_rule.h"
-#include "listing/pattern_search.h"
 #include "textio/dos_reader.h"
 
 namespace listing {
@@ -30,7 +30,7 @@ class Scanner {
   // direction's pattern selects. The headers in between are not selected and
   // change nothing, so rather than look at every line the search jumps from
   // one occurrence of a pattern to the next. `from` is where a piece begins.
-  std::size_t find_selected_header(std::string_view window, std::size_t from);
+  std::size_t find_selected_header(kernels::PaddedText window, std::size_t from);
 
   // Whether the match of a pattern at piece[at] stands whole, as --exact
   // asks; always, without it.
@@ -41,7 +41,7 @@ class Scanner {
   // Lists the body lines from `from` on, up to the next header; returns where
   // that header begins, or the window's size when the message goes on past
   // the window.
-  std::size_t list_body(std::string_view window, std::size_t from);
+  std::size_t list_body(kernels::PaddedText window, std::size_t from);
 
   const Selection& selection_;
   FoundLines& found_;
@@ -49,7 +49,7 @@ class Scanner {
   // What a selected header holds: pattern1, and pattern2 in conversation
   // mode; but no pattern that holds a line feed before its end, which no
   // header can hold. Nothing when no pattern is left.
-  std::optional<PatternSearch> search_;
+  std::optional<kernels::PatternSet> search_;
   // Whether pattern1 is searched for, and is then the first pattern.
   bool pattern1_searched_;
 };

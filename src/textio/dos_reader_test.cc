@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "levels.h"
+#include "line_pieces.h"
 #include "random_log.h"
 #include "reference.h"
 #include "textio/memory_stream.h"
@@ -15,12 +16,12 @@
 namespace textio {
 namespace {
 
+// The pieces of the reader's windows: a window that cut a piece would show
+// here as a piece too short.
 std::vector<std::string> lines_of(std::string_view bytes, std::size_t read_size) {
   MemorySource source(bytes, read_size);
   DosReader reader(source, read_size);
-  std::vector<std::string> lines;
-  while (std::optional<std::string_view> line = reader.read_line()) lines.emplace_back(*line);
-  return lines;
+  return testing_support::line_pieces(reader);
 }
 
 std::vector<std::string> reference_lines(std::string_view bytes) {
@@ -88,7 +89,9 @@ TEST(DosReader, AgreesWithTheReferenceOnRandomInput) {
   testing_support::at_every_level([] {
     std::mt19937 rng(7);
     for (std::uint32_t seed = 0; seed < 300; ++seed) {
-      std::string input = testing_support::random_log(seed, 40);
+      // Now and then a last line of hundreds of characters, whose pieces wait
+      // for the next window.
+      std::string input = testing_support::random_log(seed, 40) + std::string(seed % 7 == 0 ? 700 : 0, 'z');
       std::vector<std::string> expected = reference_lines(input);
       std::size_t read_size = 1 + rng() % (seed % 3 == 0 ? 8 : 600);
       ASSERT_EQ(lines_of(input, read_size), expected) << "seed " << seed << ", read size " << read_size;
@@ -107,77 +110,25 @@ TEST(DosReader, EveryReadSizeOnOneAwkwardInput) {
   });
 }
 
-// Every window holds whole pieces: split into pieces, the windows give the
-// reader's lines, with no piece cut at a window's end.
-std::vector<std::string> pieces_of_windows(std::string_view bytes, std::size_t read_size) {
-  MemorySource source(bytes, read_size);
-  DosReader reader(source, read_size);
-  std::vector<std::string> pieces;
-  for (std::string_view window; !(window = reader.next_window()).empty();) {
-    for (std::size_t at = 0; at < window.size();) {
-      std::string_view piece = piece_at(window, at);
-      pieces.emplace_back(piece);
-      at += piece.size();
-    }
-  }
-  return pieces;
-}
-
-TEST(DosReader, WindowsHoldWholePieces) {
-  testing_support::at_every_level([] {
-    for (const ReaderCase& c : dos_rule_cases())
-      for (std::size_t read_size : {1, 2, 3, 7, 254, 255, 256, 1 << 16})
-        EXPECT_EQ(pieces_of_windows(c.input, read_size), c.lines) << c.name << ", read size " << read_size;
-    std::mt19937 rng(11);
-    for (std::uint32_t seed = 0; seed < 200; ++seed) {
-      std::string input = testing_support::random_log(seed, 40) + std::string(seed % 7 == 0 ? 700 : 0, 'z');
-      std::size_t read_size = 1 + rng() % (seed % 2 ? 20 : 700);
-      ASSERT_EQ(pieces_of_windows(input, read_size), reference_lines(input))
-          << "seed " << seed << ", read size " << read_size;
-    }
-  });
-}
-
 TEST(DosReader, FailedReadEndsInputAndIsRemembered) {
   MemorySource source("a\nb", 1, EIO);
   DosReader reader(source, 1);
-  EXPECT_EQ(reader.read_line(), "a\n");
+  EXPECT_EQ(reader.next_window().view(), "a\n");
   EXPECT_EQ(reader.error(), 0);
-  EXPECT_EQ(reader.read_line(), "b");
-  EXPECT_EQ(reader.read_line(), std::nullopt);
+  EXPECT_EQ(reader.next_window().view(), "b");
+  EXPECT_TRUE(reader.next_window().empty());
   EXPECT_EQ(reader.error(), EIO);
-  EXPECT_EQ(reader.read_line(), std::nullopt);
+  EXPECT_TRUE(reader.next_window().empty());
 }
 
 TEST(DosReader, ReadsNothingMoreAfterTheEnd) {
   const std::string input = "a\x1a" + std::string(100, 'b');
   MemorySource source(input, 2);
   DosReader reader(source, 2);
-  EXPECT_EQ(reader.read_line(), "a");
-  EXPECT_EQ(reader.read_line(), std::nullopt);
-  EXPECT_EQ(reader.read_line(), std::nullopt);
+  EXPECT_EQ(reader.next_window().view(), "a");
+  EXPECT_TRUE(reader.next_window().empty());
+  EXPECT_TRUE(reader.next_window().empty());
   EXPECT_EQ(source.reads(), 1u);
-}
-
-TEST(PieceStart, CountsPiecesFromTheLastLineFeedOrFromWhereAPieceBegins) {
-  testing_support::at_every_level([] {
-    std::string text = "ab\n" + std::string(600, 'x');
-    EXPECT_EQ(piece_start(text, 0, 0), 0u);
-    EXPECT_EQ(piece_start(text, 0, 2), 0u);
-    EXPECT_EQ(piece_start(text, 0, 3), 3u);
-    EXPECT_EQ(piece_start(text, 0, 18), 3u);
-    EXPECT_EQ(piece_start(text, 0, 3 + 254), 3u);
-    EXPECT_EQ(piece_start(text, 0, 3 + 255), 3u + 255);
-    EXPECT_EQ(piece_start(text, 0, text.size()), 3u + 510);
-    // Counted from a piece boundary when no line feed lies between.
-    EXPECT_EQ(piece_start(text, 3 + 255, 3 + 255 + 100), 3u + 255);
-    EXPECT_EQ(piece_start(std::string(510, 'x'), 0, 510), 510u);
-    const std::string near = std::string(20, 'x') + "\nyy";
-    EXPECT_EQ(piece_start(near, 0, 21), 21u);
-    EXPECT_EQ(piece_start(near, 0, 22), 21u);
-    EXPECT_EQ(piece_start(near, 0, 20), 0u);
-    EXPECT_EQ(piece_start(near, 21, 22), 21u);
-  });
 }
 
 }  // namespace

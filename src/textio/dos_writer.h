@@ -9,9 +9,9 @@
 
 #include <cstddef>
 #include <cstring>
-#include <memory>
 #include <string_view>
 
+#include "kernels/padded.h"
 #include "textio/byte_stream.h"
 
 namespace textio {
@@ -35,8 +35,8 @@ class DosWriter {
   // last character. The report is written a piece at a time, so this is
   // the common case, and it needs no search for line feeds.
   void write_piece(std::string_view piece) {
-    if (capacity_ - used_ > piece.size() && error_ == 0 && !piece.empty()) {
-      char* to = buffer_.get() + used_;
+    if (buffer_.size() - used_ > piece.size() && error_ == 0 && !piece.empty()) {
+      char* to = buffer_.data() + used_;
       std::memcpy(to, piece.data(), piece.size());
       used_ += piece.size();
       if (widening_ == 2 && piece.back() == '\n') {
@@ -57,8 +57,7 @@ class DosWriter {
 
  private:
   ByteSink& sink_;
-  std::size_t capacity_;
-  std::unique_ptr<char[]> buffer_;
+  kernels::PaddedBuffer buffer_;  // The kernel that puts in the CRs may write into the slack.
   std::size_t used_ = 0;
   // How much room a character of the text may take in the buffer.
   std::size_t widening_;
