@@ -87,6 +87,15 @@ if command -v script >/dev/null; then
   expect "terminal: status 0" test $status -eq 0
   expect "terminal: how to end the log" grep -q 'lgscan: reading the log from the terminal; end it with Ctrl-D' "$work/tty"
   expect "terminal: the report" grep -q '^hello' "$work/tty"
+  # Standard input a terminal and standard output a file: the hint still
+  # comes, on the terminal, and the report goes to the file.
+  printf 'A>B:\nhello\n\004' | script -qec "'$lgscan' -r b >'$work/report'" /dev/null >"$work/tty" 2>&1
+  expect "terminal in, file out: how to end the log" grep -q 'end it with Ctrl-D' "$work/tty"
+  expect "terminal in, file out: the report" cmp -s "$work/report" <(printf 'Listing all messages received by B\r\nhello\r\n')
+  # Standard output a terminal and standard input a file: no hint.
+  script -qec "'$lgscan' -r k1abc <'$sample'" /dev/null >"$work/tty" 2>&1
+  expect "file in, terminal out: no hint" test "$(grep -c 'end it with' "$work/tty")" -eq 0
+  expect "file in, terminal out: the report" grep -q '^Copy you fine' "$work/tty"
 fi
 
 # A regular file that changes while the command reads it. The file is

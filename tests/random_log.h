@@ -1,7 +1,8 @@
 // Random logs for the tests that compare the fast code with the reference:
-// headers among a few stations, repeating body lines, and now and then the
-// awkward bytes (CR, NUL, top bit set, Ctrl-Z) and lines of hundreds of
-// characters that cross every piece and buffer boundary.
+// headers among a few stations whose callsigns share their first letters,
+// some with two arrows or two directions, repeating body lines, and now and
+// then the awkward bytes (CR, NUL, top bit set, Ctrl-Z) and lines of
+// hundreds of characters that cross every piece and buffer boundary.
 #ifndef LGSCAN_TESTS_RANDOM_LOG_H_
 #define LGSCAN_TESTS_RANDOM_LOG_H_
 
@@ -14,7 +15,8 @@ namespace testing_support {
 inline std::string random_log(std::uint32_t seed, int lines) {
   std::mt19937 rng(seed);
   auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<std::uint32_t>(n)); };
-  static const char* const kCalls[] = {"A", "B", "XA", "CALLA", "CALLB", "n0call"};
+  static const char* const kCalls[] = {"A", "B", "XA", "CALLA", "CALLB", "n0call", "AB", "A-1", "B/P"};
+  auto call = [&] { return std::string(kCalls[pick(9)]); };
   static const char* const kBodies[] = {"hello",     "hi",         "",    "bye",
                                         "note x>y:", "73 de A",    "a:b", "A>B: not a header",
                                         "fwd XA>B",  "CALLB>CALLA"};
@@ -24,7 +26,11 @@ inline std::string random_log(std::uint32_t seed, int lines) {
       case 0:
       case 1:
       case 2:
-        log += std::string(kCalls[pick(6)]) + ">" + kCalls[pick(6)] + (pick(4) == 0 ? ",RELAY:" : ":");
+        log += call() + ">" + call();
+        // A chain of three, or a second direction after a relay.
+        if (pick(5) == 0) log += ">" + call();
+        if (pick(5) == 0) log += "," + call() + ">" + call();
+        log += pick(4) == 0 ? ",RELAY:" : ":";
         break;
       case 3: {
         std::string text(static_cast<std::size_t>(240 + pick(300)), 'x');
@@ -37,8 +43,7 @@ inline std::string random_log(std::uint32_t seed, int lines) {
         break;
       case 5:
         // A header that may straddle the end of a 255-character piece.
-        log += std::string(static_cast<std::size_t>(240 + pick(20)), 'y') + kCalls[pick(6)] + ">" +
-               kCalls[pick(6)] + ":";
+        log += std::string(static_cast<std::size_t>(240 + pick(20)), 'y') + call() + ">" + call() + ":";
         break;
       default:
         log += kBodies[pick(10)];

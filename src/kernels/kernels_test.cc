@@ -107,6 +107,37 @@ TEST(CleanCopy, AgreesWithAByteAtATimeCleaning) {
   });
 }
 
+TEST(CleanCopy, BlocksWhoseQuartersAreDroppedWholeOrKeptWhole) {
+  // Each 16 bytes of a 64-byte block all clean, all dropped, or one dropped
+  // byte among them, in every combination: the levels that clean 16, 32 or
+  // 64 bytes at a time pack the halves and quarters of a block apart.
+  at_every_level([] {
+    const std::string kinds[3] = {std::string(16, 'k'), std::string(16, '\0'),
+                                  std::string(7, 'k') + '\r' + std::string(8, 'k')};
+    for (int combination = 0; combination < 81; ++combination) {
+      for (std::size_t lead : {0, 5}) {
+        std::string raw(lead, 'l'), want(lead, 'l');
+        for (int quarter = 0, c = combination; quarter < 4; ++quarter, c /= 3) {
+          std::string block = kinds[c % 3];
+          for (std::size_t i = 0; i < block.size(); ++i)
+            if (block[i] == 'k') block[i] = static_cast<char>('a' + quarter * 4 + i % 4);
+          raw += block;
+          for (char b : block)
+            if (b != '\0' && b != '\r') want += b;
+        }
+        raw += "tail";
+        want += "tail";
+        Padded text(raw, '\r');
+        std::string out(raw.size() + kSlack, '\r');
+        bool ended = false;
+        const std::size_t kept = active().clean_copy(
+            text.data(), text.size, PaddedRoom::within(out.data(), raw.size(), out.size()), ended);
+        ASSERT_EQ(out.substr(0, kept), want) << "combination " << combination << ", lead " << lead;
+      }
+    }
+  });
+}
+
 TEST(ExpandLineFeeds, PutsACrBeforeEveryLineFeedAndReadsNoFurther) {
   at_every_level([] {
     std::mt19937 rng(13);

@@ -30,6 +30,10 @@ struct List {
   FoundLines found;
 };
 
+// A list of two slots and one recent line, which grows at once and again at
+// every doubling, and in whose cache every line collides.
+constexpr FoundLines::Sizes kTinyList = {.first_table_slots = 2, .recent_lines = 1};
+
 // Adds one line and settles: whether the list took it.
 bool added(FoundLines& found, std::string_view text) {
   const std::size_t before = found.size();
@@ -91,6 +95,83 @@ TEST(FoundLines, HasNoCapAndFindsEveryRepeatAcrossTableGrowth) {
     EXPECT_EQ(list.listed(), expected);
     EXPECT_EQ(found.size(), 200000u + appended);
   });
+}
+
+TEST(FoundLines, EveryLengthAroundTheBordersOfItsFastPaths) {
+  // Lines of every length from 1 to 255, alike but for one byte at either
+  // end, each followed by its repeats: the short and the long paths, and
+  // the lengths at their borders (63, 64, 65), must tell all of them apart.
+  at_every_level([] {
+    // The list keeps the texts that it is given until it settles.
+    std::vector<std::string> lines;
+    std::string expected;
+    for (std::size_t length = 1; length <= 255; ++length) {
+      for (char first : {'a', 'b'}) {
+        for (char last : {'y', 'z'}) {
+          std::string line(length, 'm');
+          line.front() = first;
+          line.back() = last;
+          if (length > 1 || first == 'a') expected += line;
+          lines.push_back(line);
+          lines.push_back(line);
+        }
+      }
+      lines.push_back(std::string(length, 'm'));
+      expected += lines.back();
+    }
+    for (const FoundLines::Sizes& sizes : {FoundLines::Sizes{}, kTinyList}) {
+      List list(sizes);
+      for (const std::string& line : lines) list.found.add_line(line);
+      EXPECT_EQ(list.listed(), expected);
+    }
+  });
+}
+
+TEST(FoundLines, RepeatsRightAfterTheTableGrowsAndDirectionLinesAcrossIt) {
+  // A table of two slots grows at its second line, then at every doubling:
+  // each line is repeated at once, and a direction line comes after every
+  // third, so that some come right after a growth.
+  std::vector<std::string> lines;
+  for (int i = 0; i < 5000; ++i) lines.push_back("line " + std::to_string(i) + "\n");
+  List list(kTinyList);
+  std::string expected;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    list.found.add_line(lines[i]);
+    list.found.add_line(lines[i]);
+    expected += lines[i];
+    if (i % 3 == 0) {
+      list.found.add_direction_line("A>B:\n");
+      list.found.add_line(lines[i]);
+      expected += "A>B:\n";
+    }
+  }
+  EXPECT_EQ(list.listed(), expected);
+}
+
+TEST(FoundLines, SlotsThatWrapAroundTheEndOfTheTable) {
+  // Lines whose first slot is the table's last: all but the first of them
+  // wrap around to its start, and a line whose first slot is the table's
+  // first then goes after them.
+  const std::size_t slots = 16;
+  auto first_slot = [&](const std::string& line) { return hash_text(line) >> (64 - 4); };
+  std::vector<std::string> at_end, at_start;
+  for (int i = 0; at_end.size() < 4 || at_start.empty(); ++i) {
+    const std::string line = "wrap " + std::to_string(i) + "\n";
+    if (first_slot(line) == slots - 1 && at_end.size() < 4) at_end.push_back(line);
+    if (first_slot(line) == 0 && at_start.empty()) at_start.push_back(line);
+  }
+  List list({.first_table_slots = slots, .recent_lines = 1});
+  std::string expected;
+  for (const std::string& line : at_end) {
+    list.found.add_line(line);
+    expected += line;
+  }
+  list.found.add_line(at_start[0]);
+  expected += at_start[0];
+  for (const std::string& line : at_end) list.found.add_line(line);
+  list.found.add_line(at_start[0]);
+  EXPECT_EQ(list.listed(), expected);
+  EXPECT_EQ(list.found.size(), 5u);
 }
 
 TEST(FoundLines, ALineThatDoesNotFitGoesToTheNextBlock) {

@@ -65,6 +65,16 @@ TEST(DosWriter, RemembersTheFirstFailureAndDropsLaterOutput) {
   EXPECT_EQ(sink.text(), "abcd");
 }
 
+TEST(DosWriter, AOneByteBufferStopsAtAFailureOnTheCrOfALineFeed) {
+  StringSink sink(2, EIO);
+  DosWriter out(sink, 1);
+  out.write("ab\ncd");
+  EXPECT_FALSE(out.flush());
+  EXPECT_EQ(out.error(), EIO);
+  EXPECT_EQ(sink.text(), "ab");
+  EXPECT_EQ(sink.writes(), 3u);
+}
+
 // A sink that refuses its first write and takes every later one, as a
 // device might after a passing fault.
 class FailsOnceSink : public ByteSink {

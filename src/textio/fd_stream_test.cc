@@ -2,8 +2,12 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
 #include <string>
 
 namespace textio {
@@ -52,6 +56,15 @@ TEST(FdSource, AFileIsReadFromItsOffsetToItsEndThoughItGrows) {
   EXPECT_EQ(error, 0);
 }
 
+TEST(FdSource, AFileReadFromItsOffsetEndsWhereItEnds) {
+  TempFile file("0123456789");
+  lseek(file.fd(), 4, SEEK_SET);
+  FdSource source(file.fd());
+  int error = 0;
+  EXPECT_EQ(read_all(source, error), "456789");
+  EXPECT_EQ(error, 0);
+}
+
 TEST(FdSource, AFileThatShrinksWhileItIsReadEndsInAFailure) {
   TempFile file(std::string(100, 'x'));
   FdSource source(file.fd());
@@ -73,6 +86,25 @@ TEST(FdSource, APipeEndsWhenItsWriterIsDone) {
   EXPECT_EQ(read_all(source, error), "abc");
   EXPECT_EQ(error, 0);
   close(ends[0]);
+}
+
+// A write that the system takes only in part goes on with the rest, and the
+// failure of that is what the sink reports. A limit on file size makes the
+// system take part of a write, in a child process of its own.
+TEST(FdSink, AShortWriteGoesOnWithTheRest) {
+  TempFile file("");
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit = {10, 10};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    _exit(FdSink(file.fd()).write(std::string(100, 'x')) == EFBIG ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(lseek(file.fd(), 0, SEEK_END), 10);
 }
 
 }  // namespace
