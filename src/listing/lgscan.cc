@@ -46,29 +46,27 @@ int finish_output(textio::DosWriter& out, textio::ByteSink& errors, int status) 
   return status == kExitReport ? kExitFailure : status;
 }
 
-// The input as the scan reads it: before a read that may have to wait, what
-// the report holds so far goes out, so that someone who watches a growing
-// log sees each message as it arrives; while reads come back full, the
-// report leaves in large writes. Once the report cannot be written, nothing
-// more is read: nobody would see what it lists.
+// The input as the scan reads it. Where a read may have to wait (from a pipe
+// or a terminal), what the report holds so far goes out before it, so that
+// someone who watches a growing log sees each message as it arrives; a
+// regular file never keeps a read waiting, and the report leaves in large
+// writes. Once the report cannot be written, nothing more is read: nobody
+// would see what it lists.
 class FlushingSource : public textio::ByteSource {
  public:
   FlushingSource(textio::ByteSource& input, bool input_may_wait, textio::DosWriter& report)
       : input_(input), may_wait_(input_may_wait), report_(report) {}
 
   std::size_t read(char* into, std::size_t size, int& error) override {
-    if (may_wait_ || last_was_short_) report_.flush();
+    if (may_wait_) report_.flush();
     if (report_.error() != 0) return 0;
-    const std::size_t got = input_.read(into, size, error);
-    last_was_short_ = got < size;
-    return got;
+    return input_.read(into, size, error);
   }
 
  private:
   textio::ByteSource& input_;
   bool may_wait_;
   textio::DosWriter& report_;
-  bool last_was_short_ = false;
 };
 
 int run(std::span<const std::string_view> words, const Streams& streams) {
