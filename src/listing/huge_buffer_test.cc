@@ -23,7 +23,18 @@ TEST(HugeBuffer, IsZeroedAndAlignedToAHugePage) {
   }
 }
 
-#if defined(__linux__)
+// The address sanitizer's own allocator maps and keeps memory as it goes,
+// so the address space says nothing of the buffers under it.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define LGSCAN_UNDER_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define LGSCAN_UNDER_ASAN 1
+#endif
+
+#if defined(__linux__) && !defined(LGSCAN_UNDER_ASAN)
 
 // The process's mappings and the address space that they take, in KiB, as
 // /proc/self/maps lists them (which qemu-user, unlike the status file, shows
