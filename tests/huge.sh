@@ -32,6 +32,14 @@ check "1 GiB file: the report" cmp -s "$work/out" <(printf 'Listing all messages
 check "1 GiB file: peak memory $(peak_kib) KiB stays under 32 MiB" test "$(peak_kib)" -lt 32768
 rm -f "$work/big.log"
 
+# Five million distinct lines, then all of them again: the table grows past
+# 2^22 slots, where a slot's own hash bits no longer say where it goes, and
+# every repeat is still found.
+{ echo 'A>B:'; seq 1 5000000; seq 1 5000000; } | /usr/bin/time -f 'peak %M' -o "$work/time" "$lgscan" --lf -r b >"$work/out"
+status=${PIPESTATUS[1]}
+check "5 million distinct lines: status 0" test "$status" -eq 0
+check "5 million distinct lines: each once" cmp -s "$work/out" <(echo 'Listing all messages received by B'; seq 1 5000000)
+
 # One line of 100 MiB without a line feed, in a selected message: it is
 # read as pieces of 255 characters, and only the distinct pieces are kept:
 # the first, and the shorter last one (100 MiB is 70 past a multiple of 255).

@@ -174,6 +174,21 @@ TEST(FoundLines, SlotsThatWrapAroundTheEndOfTheTable) {
   EXPECT_EQ(list.found.size(), 5u);
 }
 
+TEST(FoundLines, ALineIsNoRepeatOfALongerOneWhoseSlotBitsItShares) {
+  // A line and a longer one that begins with it, whose hashes share the top
+  // bits that a slot keeps: only their lengths tell them apart.
+  const std::string shorter = "prefix";
+  auto tag = [](std::string_view text) { return hash_text(text) >> (64 - 22); };
+  std::string longer;
+  for (std::uint32_t suffix = 0; longer.empty(); ++suffix)
+    if (const std::string candidate = shorter + " " + std::to_string(suffix); tag(candidate) == tag(shorter))
+      longer = candidate;
+  List list;
+  EXPECT_TRUE(added(list.found, longer));
+  EXPECT_TRUE(added(list.found, shorter));
+  EXPECT_EQ(list.listed(), longer + shorter);
+}
+
 TEST(FoundLines, ALineThatDoesNotFitGoesToTheNextBlock) {
   // Distinct pieces of 255 characters fill the first block to short of its
   // end by one byte less than the next line: that line must not be written
