@@ -16,13 +16,17 @@
 
 namespace {
 
-// 16 MiB: large against the caches, small enough to make quickly.
+// 16 MiB: large against the caches, small enough to make quickly. The
+// kernels' slack follows it, so that its lines can go to the list as they
+// stand.
 const std::string& log_of(bool crlf, double distinct) {
   static std::string logs[2][2];
   std::string& log = logs[crlf][distinct > 0];
-  if (log.empty())
+  if (log.empty()) {
     bench::generate_log({.seed = 1, .mib = 16, .distinct = distinct, .crlf = crlf},
                         [&](std::string_view text) { log += text; });
+    log.append(kernels::kSlack, '\0');
+  }
   return log;
 }
 
@@ -38,7 +42,8 @@ void BM_Listing(benchmark::State& state, bool crlf, double distinct, std::string
   const std::string& log = log_of(crlf, distinct);
   const std::string_view words[] = {"-r", call};
   for (auto _ : state) {
-    textio::MemorySource input(log, textio::DosReader::kDefaultReadSize);
+    textio::MemorySource input(std::string_view(log).substr(0, log.size() - kernels::kSlack),
+                               textio::DosReader::kDefaultReadSize);
     NullSink output, errors;
     benchmark::DoNotOptimize(listing::run_lgscan(words, {input, output, errors}));
   }
@@ -53,7 +58,8 @@ BENCHMARK_CAPTURE(BM_Listing, typical_none_selected, false, 0.0, "zzzzzz");
 void BM_ReadLines(benchmark::State& state, bool crlf, bool by_line) {
   const std::string& log = log_of(crlf, 0);
   for (auto _ : state) {
-    textio::MemorySource input(log, textio::DosReader::kDefaultReadSize);
+    textio::MemorySource input(std::string_view(log).substr(0, log.size() - kernels::kSlack),
+                               textio::DosReader::kDefaultReadSize);
     textio::DosReader reader(input);
     std::size_t pieces = 0;
     for (kernels::PaddedText window; !(window = reader.next_window()).empty();) {
@@ -78,18 +84,18 @@ BENCHMARK_CAPTURE(BM_ReadLines, crlf_by_line, true, true);
 // in which all of them differ, so that the table grows to half a million.
 void BM_AddLine(benchmark::State& state, double distinct, std::size_t prefix, int rounds) {
   const std::string& log = log_of(false, distinct);
-  std::vector<std::string_view> lines;
-  const std::size_t size = std::min(prefix, log.size());
+  std::vector<kernels::PaddedText> lines;
+  const std::size_t size = std::min(prefix, log.size() - kernels::kSlack);
   for (std::size_t start = 0, end; (end = log.find('\n', start)) < size; start = end + 1) {
-    std::string_view line(log.data() + start, end + 1 - start);
-    if (!line.ends_with(":\n")) lines.push_back(line);
+    const auto line = kernels::PaddedText::within(log.data() + start, end + 1 - start, log.size() - start);
+    if (!line.view().ends_with(":\n")) lines.push_back(line);
   }
   for (auto _ : state) {
     NullSink sink;
     textio::DosWriter report(sink);
     listing::FoundLines found(report);
     for (int round = 0; round < rounds; ++round)
-      for (std::string_view line : lines) found.add_line(line);
+      for (kernels::PaddedText line : lines) found.add_line(line);
     found.settle();
     benchmark::DoNotOptimize(found.size());
   }

@@ -87,9 +87,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view log = rest;
 
   Outcome large = run(words, log, 1 << 16, 1 << 16);
-  // Small reads and writes, and a list that starts with two slots and keeps
-  // one recent line, so that it grows many times and every line collides.
-  Outcome tiny = run(words, log, small, small, {.first_table_slots = 2, .recent_lines = 1});
+  // Small reads and writes, and a list that starts with two slots and looks
+  // lines up three at a time, so that it grows many times and its batches
+  // end anywhere.
+  Outcome tiny = run(words, log, small, small, {.first_table_slots = 2, .batch_lines = 3});
   require(large.status == tiny.status && large.out == tiny.out && large.err == tiny.err,
           "the read and write sizes or the list's sizes changed the result");
   // Another level of the kernels, picked by the input, gives the same result.

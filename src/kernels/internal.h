@@ -4,10 +4,12 @@
 #define LGSCAN_KERNELS_INTERNAL_H_
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <type_traits>
 
 #include "kernels/kernels.h"
+#include "kernels/line_hash.h"
 
 // The skeletons below take a level's block operations as lambdas. They are
 // inlined into each level's kernel, so that the lambdas, compiled for that
@@ -156,6 +158,37 @@ LGSCAN_SKELETON bool same_short_text_by_16(const char* a, const char* b, std::si
   if (size < 16 || size > 64) return kPlainTable.same_short_text(a, b, size);
   const std::size_t last = size - 16;
   return all_same_at(0, std::min<std::size_t>(16, last), std::min<std::size_t>(32, last), last);
+}
+
+// 64 bytes of 0xFF, then 64 of 0: the 64 bytes from kFirstBytes + 64 - n
+// mask the first n bytes of a block.
+alignas(64) inline constexpr std::array<unsigned char, 128> kFirstBytes = [] {
+  std::array<unsigned char, 128> bytes{};
+  for (std::size_t i = 0; i < 64; ++i) bytes[i] = 0xFF;
+  return bytes;
+}();
+
+// hash_lines of every level: `nh(text, size)` is the NH sum of a short
+// line's masked block.
+template <typename Nh>
+LGSCAN_SKELETON void hash_lines_by_blocks(const PaddedText* lines, std::size_t count, std::uint64_t* hashes,
+                                          Nh&& nh) {
+  for (std::size_t i = 0; i < count; ++i) {
+    const PaddedText line = lines[i];
+    hashes[i] = line.size() <= kShortLine ? finish_short_hash(nh(line.data(), line.size()), line.size())
+                                          : hash_long_line(line);
+  }
+}
+
+// same_line of every level: `differ(a, b, n)` tells whether the first n
+// bytes, at most 64, of a and b differ, from one masked load of 64 bytes of
+// each.
+template <typename Differ>
+LGSCAN_SKELETON bool same_line_by_64(PaddedText a, PaddedText b, Differ&& differ) {
+  std::size_t at = 0;
+  for (; a.size() - at > 64; at += 64)
+    if (differ(a.data() + at, b.data() + at, std::size_t{64})) return false;
+  return !differ(a.data() + at, b.data() + at, a.size() - at);
 }
 
 // The first match at or after `from` by plain string search: for the

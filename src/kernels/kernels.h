@@ -80,6 +80,13 @@ struct Table {
   // Whether a[0, size) and b[0, size) hold the same bytes; size is at most
   // 255, and neither text needs slack.
   bool (*same_short_text)(const char* a, const char* b, std::size_t size);
+
+  // The hash of each line (kernels/line_hash.h): of lines[i] into hashes[i].
+  void (*hash_lines)(const PaddedText* lines, std::size_t count, std::uint64_t* hashes);
+
+  // Whether two lines of the same size hold the same bytes: up to 64 bytes
+  // with one masked compare.
+  bool (*same_line)(PaddedText a, PaddedText b);
 };
 
 namespace detail {

@@ -131,6 +131,39 @@ bool same_short_text_neon(const char* a, const char* b, std::size_t size) {
   });
 }
 
+uint8x16_t load16(const unsigned char* p) { return vld1q_u8(p); }
+
+// NH: the even and the odd words of each pair of blocks apart, multiplied
+// lane by lane.
+std::uint64_t nh_neon(const char* text, std::size_t size) {
+  const unsigned char* mask = detail::kFirstBytes.data() + 64 - size;
+  uint32x4_t keyed[4];
+  for (std::size_t k = 0; k < 4; ++k)
+    keyed[k] = vaddq_u32(vreinterpretq_u32_u8(vandq_u8(load16(text + 16 * k), load16(mask + 16 * k))),
+                         vld1q_u32(&kNhKeys[4 * k]));
+  uint64x2_t sum = vdupq_n_u64(0);
+  for (std::size_t k = 0; k < 4; k += 2) {
+    const uint32x4x2_t pairs = vuzpq_u32(keyed[k], keyed[k + 1]);
+    sum = vmlal_u32(sum, vget_low_u32(pairs.val[0]), vget_low_u32(pairs.val[1]));
+    sum = vmlal_high_u32(sum, pairs.val[0], pairs.val[1]);
+  }
+  return vaddvq_u64(sum);
+}
+
+void hash_lines_neon(const PaddedText* lines, std::size_t count, std::uint64_t* hashes) {
+  detail::hash_lines_by_blocks(lines, count, hashes, nh_neon);
+}
+
+bool same_line_neon(PaddedText a, PaddedText b) {
+  return detail::same_line_by_64(a, b, [](const char* p, const char* q, std::size_t n) {
+    const unsigned char* mask = detail::kFirstBytes.data() + 64 - n;
+    uint8x16_t differ = vdupq_n_u8(0);
+    for (std::size_t k = 0; k < 64; k += 16)
+      differ = vorrq_u8(differ, vandq_u8(veorq_u8(load16(p + k), load16(q + k)), load16(mask + k)));
+    return any(differ);
+  });
+}
+
 // As on x86: a candidate holds a pattern's first byte and, where that
 // pattern would end, its last byte; its first 16 bytes are then compared at
 // once, under a mask of the bytes that the pattern has.
@@ -201,6 +234,8 @@ const Table kNeonTable = {
     .find_last_line_feed = find_last_line_feed_neon,
     .find_pattern = find_pattern_neon,
     .same_short_text = same_short_text_neon,
+    .hash_lines = hash_lines_neon,
+    .same_line = same_line_neon,
 };
 
 }  // namespace detail

@@ -136,6 +136,33 @@ bool same_short_text_plain(const char* a, const char* b, std::size_t size) {
   return size == 0 || (a[0] == b[0] && a[size / 2] == b[size / 2] && a[size - 1] == b[size - 1]);
 }
 
+// The bits of the 32-bit word at `at` that hold bytes of a text of `size`.
+constexpr std::uint32_t word_mask(std::size_t size, std::size_t at) {
+  return size >= at + 4 ? ~std::uint32_t{0} : size <= at ? 0 : (std::uint32_t{1} << (8 * (size - at))) - 1;
+}
+
+std::uint64_t nh_plain(const char* text, std::size_t size) {
+  std::uint64_t sum = 0;
+  for (std::size_t i = 0; i < 16; i += 2) {
+    const std::uint32_t a = (load32(text + 4 * i) & word_mask(size, 4 * i)) + kNhKeys[i];
+    const std::uint32_t b = (load32(text + 4 * i + 4) & word_mask(size, 4 * i + 4)) + kNhKeys[i + 1];
+    sum += std::uint64_t{a} * b;
+  }
+  return sum;
+}
+
+void hash_lines_plain(const PaddedText* lines, std::size_t count, std::uint64_t* hashes) {
+  detail::hash_lines_by_blocks(lines, count, hashes, nh_plain);
+}
+
+bool same_line_plain(PaddedText a, PaddedText b) {
+  return detail::same_line_by_64(a, b, [](const char* p, const char* q, std::size_t n) {
+    std::uint32_t differ = 0;
+    for (std::size_t at = 0; at < 64; at += 4) differ |= (load32(p + at) ^ load32(q + at)) & word_mask(n, at);
+    return differ != 0;
+  });
+}
+
 }  // namespace
 
 namespace detail {
@@ -195,6 +222,8 @@ const Table kPlainTable = {
     .find_last_line_feed = find_last_line_feed_plain,
     .find_pattern = find_pattern_plain,
     .same_short_text = same_short_text_plain,
+    .hash_lines = hash_lines_plain,
+    .same_line = same_line_plain,
 };
 
 }  // namespace detail

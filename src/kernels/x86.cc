@@ -119,6 +119,48 @@ bool same_short_text_sse2(const char* a, const char* b, std::size_t size) {
   });
 }
 
+// The four 16-byte blocks of a line's first 64 bytes, past its `size`
+// masked off.
+struct Blocks16 {
+  __m128i block[4];
+};
+Blocks16 masked_64_sse2(const char* text, std::size_t size) {
+  const char* mask = reinterpret_cast<const char*>(detail::kFirstBytes.data()) + 64 - size;
+  Blocks16 blocks;
+  for (std::size_t k = 0; k < 4; ++k)
+    blocks.block[k] = _mm_and_si128(load16(text + 16 * k), load16(mask + 16 * k));
+  return blocks;
+}
+
+// NH: each 64-bit lane holds a pair of 32-bit words, which the multiply of
+// its low word by its high word takes.
+std::uint64_t nh_sse2(const char* text, std::size_t size) {
+  const Blocks16 blocks = masked_64_sse2(text, size);
+  __m128i sum = _mm_setzero_si128();
+  for (std::size_t k = 0; k < 4; ++k) {
+    const __m128i keyed =
+        _mm_add_epi32(blocks.block[k], load16(reinterpret_cast<const char*>(&kNhKeys[4 * k])));
+    sum = _mm_add_epi64(sum, _mm_mul_epu32(keyed, _mm_srli_epi64(keyed, 32)));
+  }
+  return static_cast<std::uint64_t>(_mm_cvtsi128_si64(sum)) +
+         static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sum, sum)));
+}
+
+void hash_lines_sse2(const PaddedText* lines, std::size_t count, std::uint64_t* hashes) {
+  detail::hash_lines_by_blocks(lines, count, hashes, nh_sse2);
+}
+
+bool same_line_sse2(PaddedText a, PaddedText b) {
+  return detail::same_line_by_64(a, b, [](const char* p, const char* q, std::size_t n) {
+    const char* mask = reinterpret_cast<const char*>(detail::kFirstBytes.data()) + 64 - n;
+    __m128i differ = _mm_setzero_si128();
+    for (std::size_t k = 0; k < 64; k += 16)
+      differ =
+          _mm_or_si128(differ, _mm_and_si128(_mm_xor_si128(load16(p + k), load16(q + k)), load16(mask + k)));
+    return mask16(_mm_cmpeq_epi8(differ, _mm_setzero_si128())) != 0xFFFF;
+  });
+}
+
 // The first pattern that begins at text[at], where 16 bytes and the longest
 // pattern fit; and the same for the candidates of `mask` (bit i stands for
 // position `pos` + i).
@@ -367,6 +409,37 @@ LGSCAN_AVX2 Match find_pattern_avx2(const PatternSet& set, std::string_view text
       [&](std::size_t at) { return find_pattern_sse2(set, text, at); });
 }
 
+LGSCAN_AVX2 __m256i load256(const void* p) { return _mm256_loadu_si256(static_cast<const __m256i*>(p)); }
+
+LGSCAN_AVX2 std::uint64_t nh_avx2(const char* text, std::size_t size) {
+  const unsigned char* mask = detail::kFirstBytes.data() + 64 - size;
+  const __m256i low = _mm256_and_si256(load256(text), load256(mask));
+  const __m256i high = _mm256_and_si256(load256(text + 32), load256(mask + 32));
+  const __m256i keyed_low = _mm256_add_epi32(low, load256(&kNhKeys[0]));
+  const __m256i keyed_high = _mm256_add_epi32(high, load256(&kNhKeys[8]));
+  const __m256i sum = _mm256_add_epi64(_mm256_mul_epu32(keyed_low, _mm256_srli_epi64(keyed_low, 32)),
+                                       _mm256_mul_epu32(keyed_high, _mm256_srli_epi64(keyed_high, 32)));
+  const __m128i half = _mm_add_epi64(_mm256_castsi256_si128(sum), _mm256_extracti128_si256(sum, 1));
+  return static_cast<std::uint64_t>(_mm_cvtsi128_si64(half)) +
+         static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(half, half)));
+}
+
+LGSCAN_AVX2 void hash_lines_avx2(const PaddedText* lines, std::size_t count, std::uint64_t* hashes) {
+  detail::hash_lines_by_blocks(lines, count, hashes, [](const char* text, std::size_t size) LGSCAN_AVX2 {
+    return nh_avx2(text, size);
+  });
+}
+
+LGSCAN_AVX2 bool same_line_avx2(PaddedText a, PaddedText b) {
+  return detail::same_line_by_64(a, b, [](const char* p, const char* q, std::size_t n) LGSCAN_AVX2 {
+    const unsigned char* mask = detail::kFirstBytes.data() + 64 - n;
+    const __m256i differ = _mm256_or_si256(
+        _mm256_and_si256(_mm256_xor_si256(load256(p), load256(q)), load256(mask)),
+        _mm256_and_si256(_mm256_xor_si256(load256(p + 32), load256(q + 32)), load256(mask + 32)));
+    return !_mm256_testz_si256(differ, differ);
+  });
+}
+
 #undef LGSCAN_AVX2
 
 }  // namespace
@@ -383,6 +456,8 @@ const Table kSse2Table = {
     .find_last_line_feed = find_last_line_feed_sse2,
     .find_pattern = find_pattern_sse2,
     .same_short_text = same_short_text_sse2,
+    .hash_lines = hash_lines_sse2,
+    .same_line = same_line_sse2,
 };
 
 constexpr Table kAvx2Table = {
@@ -395,6 +470,8 @@ constexpr Table kAvx2Table = {
     .find_last_line_feed = find_last_line_feed_sse2,
     .find_pattern = find_pattern_avx2,
     .same_short_text = same_short_text_sse2,
+    .hash_lines = hash_lines_avx2,
+    .same_line = same_line_avx2,
 };
 
 // AVX2's kernels, but for the cleaning copy.

@@ -2,9 +2,10 @@
 
 #include <bit>
 #include <cassert>
+#include <cstring>
 #include <new>
 
-#include "listing/line_hash.h"
+#include "kernels/line_hash.h"
 
 namespace listing {
 
@@ -27,8 +28,12 @@ static_assert(255 < (1u << kLengthBits));
 
 std::uint64_t tag_of(std::uint64_t hash) { return hash >> (64 - kTagBits); }
 
+// What a slot holds beside the offset: the tag and the length, which one
+// compare checks.
+std::uint64_t key_of(std::uint64_t hash, std::size_t length) { return tag_of(hash) << kLengthBits | length; }
+
 std::uint64_t pack(std::uint64_t offset, std::size_t length, std::uint64_t hash) {
-  return offset | (std::uint64_t{length} << kOffsetBits) | (tag_of(hash) << (kOffsetBits + kLengthBits));
+  return offset | key_of(hash, length) << kOffsetBits;
 }
 
 std::uint64_t offset_of(std::uint64_t slot) { return slot & kOffsetMask; }
@@ -42,16 +47,19 @@ FoundLines::FoundLines(textio::DosWriter& report, const Sizes& sizes)
       slots_(sizes.first_table_slots),
       table_bits_(static_cast<unsigned>(std::countr_zero(sizes.first_table_slots))),
       max_slots_(sizes.max_table_slots),
-      recent_(new Recent[sizes.recent_lines]),
-      recent_mask_(sizes.recent_lines - 1) {
+      batch_size_(sizes.batch_lines),
+      lines_(new kernels::PaddedText[sizes.batch_lines]),
+      directions_(new std::string_view[sizes.batch_lines]),
+      hashes_(new std::uint64_t[sizes.batch_lines]) {
   assert(std::has_single_bit(sizes.first_table_slots) && sizes.first_table_slots >= 2);
-  assert(std::has_single_bit(sizes.recent_lines));
+  assert(sizes.batch_lines >= 1);
 }
 
-std::uint64_t FoundLines::store(std::string_view text) {
+std::uint64_t FoundLines::store(kernels::PaddedText text) {
   assert(!text.empty() && text.size() <= 255);
   if (blocks_.empty() || kBlockSize - blocks_.back().used < text.size()) {
     if (blocks_.size() == kMaxBlocks) throw std::bad_alloc();
+    // The slack lets the kernels load a whole block from the last line on.
     blocks_.push_back(Block{HugeBuffer(kBlockSize + kernels::kSlack), 0});
   }
   Block& block = blocks_.back();
@@ -61,57 +69,41 @@ std::uint64_t FoundLines::store(std::string_view text) {
   return offset;
 }
 
-std::string_view FoundLines::text_at(std::uint64_t offset, std::size_t length) const {
+kernels::PaddedText FoundLines::text_at(std::uint64_t offset, std::size_t length) const {
   const Block& block = blocks_[static_cast<std::size_t>(offset >> kBlockBits)];
-  return {block.bytes.data() + (offset & (kBlockSize - 1)), length};
+  const std::size_t at = static_cast<std::size_t>(offset & (kBlockSize - 1));
+  return kernels::PaddedText::within(block.bytes.data() + at, length, kBlockSize + kernels::kSlack - at);
 }
 
-void FoundLines::add_direction_line(std::string_view text) {
-  settle();
-  report_.write(text);
-  ++count_;
+void FoundLines::look_up_batch() {
+  const std::size_t count = waiting_;
+  waiting_ = 0;
+  kernels::active().hash_lines(lines_.get(), count, hashes_.get());
+  for (std::size_t i = 0; i < count; ++i) kernels::prefetch(&slots_[home_of(hashes_[i])]);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (directions_[i].empty()) {
+      look_up(lines_[i], hashes_[i]);
+    } else {
+      report_.write(directions_[i]);
+      ++count_;
+    }
+  }
 }
 
-void FoundLines::add_unless_listed(Line line) {
-  if (pending_count_ == kPendingDepth) look_up(take_pending());
-  line.hash = hash_text({line.text, line.length});
-  kernels::prefetch(&slots_[home_of(line.hash)]);
-  pending_[(pending_begin_ + pending_count_++) % kPendingDepth] = line;
-}
-
-FoundLines::Line FoundLines::take_pending() {
-  const Line line = pending_[pending_begin_];
-  pending_begin_ = (pending_begin_ + 1) % kPendingDepth;
-  --pending_count_;
-  return line;
-}
-
-void FoundLines::settle() {
-  while (pending_count_ > 0) look_up(take_pending());
-}
-
-void FoundLines::look_up(const Line& line) {
+void FoundLines::look_up(kernels::PaddedText line, std::uint64_t hash) {
   const std::size_t mask = slots_.size() - 1;
-  std::size_t i = home_of(line.hash);
+  const std::uint64_t key = key_of(hash, line.size());
+  const auto same_line = kernels::active().same_line;
+  std::size_t i = home_of(hash);
   for (; slots_[i] != 0; i = (i + 1) & mask) {
     const std::uint64_t slot = slots_[i];
-    if (tag_bits(slot) == tag_of(line.hash) && length_of(slot) == line.length &&
-        kernels::active().same_short_text(text_at(offset_of(slot), line.length).data(), line.text,
-                                          line.length))
-      break;
+    if (slot >> kOffsetBits == key && same_line(text_at(offset_of(slot), line.size()), line)) return;
   }
-  if (slots_[i] == 0) {
-    const std::string_view text(line.text, line.length);
-    slots_[i] = pack(store(text), line.length, line.hash);
-    report_.write_piece(text);
-    ++count_;
-    // Linear probing stays short while at most three slots in four are used.
-    if (++used_slots_ * 4 > slots_.size() * 3) grow_table();
-  }
-  if (line.recent != nullptr) {
-    line.recent->length = static_cast<std::uint8_t>(line.length);
-    std::memcpy(line.recent->text, line.text, line.length);
-  }
+  slots_[i] = pack(store(line), line.size(), hash);
+  report_.write_piece(line);
+  ++count_;
+  // Linear probing stays short while at most three slots in four are used.
+  if (++used_slots_ * 4 > slots_.size() * 3) grow_table();
 }
 
 void FoundLines::grow_table() {
@@ -140,8 +132,13 @@ void FoundLines::grow_table() {
       return static_cast<std::size_t>(tag_bits(slot) >> (kTagBits - table_bits_));
     });
   } else {
-    place_all(
-        [&](std::uint64_t slot) { return home_of(hash_text(text_at(offset_of(slot), length_of(slot)))); });
+    const auto hash_lines = kernels::active().hash_lines;
+    place_all([&](std::uint64_t slot) {
+      const kernels::PaddedText text = text_at(offset_of(slot), length_of(slot));
+      std::uint64_t hash;
+      hash_lines(&text, 1, &hash);
+      return home_of(hash);
+    });
   }
 }
 

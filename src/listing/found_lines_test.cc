@@ -2,13 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <random>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "kernels/line_hash.h"
 #include "levels.h"
-#include "listing/line_hash.h"
 #include "textio/memory_stream.h"
 
 namespace listing {
@@ -16,9 +17,25 @@ namespace {
 
 using testing_support::at_every_level;
 
-// A list whose report is kept in memory, with its line feeds as they are.
+// A list whose report is kept in memory, with its line feeds as they are,
+// and that is given copies of its lines with the slack after them, kept
+// until it settles.
 struct List {
-  explicit List(const FoundLines::Sizes& sizes = {}) : found(report, sizes) {}
+  explicit List(const FoundLines::Sizes& sizes = {}, textio::LineEnds line_ends = textio::LineEnds::kLf,
+                std::size_t write_buffer = 1 << 16)
+      : report(sink, write_buffer, line_ends), found(report, sizes) {}
+  void add(std::string_view text) {
+    texts.emplace_back(text.size());
+    std::copy(text.begin(), text.end(), texts.back().data());
+    found.add_line(texts.back().text(0, text.size()));
+  }
+  // Adds one line and settles: whether the list took it.
+  bool added(std::string_view text) {
+    const std::size_t before = found.size();
+    add(text);
+    found.settle();
+    return found.size() > before;
+  }
   // What the report holds once the list has settled.
   std::string listed() {
     found.settle();
@@ -26,32 +43,35 @@ struct List {
     return sink.text();
   }
   textio::StringSink sink;
-  textio::DosWriter report{sink, 1 << 16, textio::LineEnds::kLf};
+  textio::DosWriter report;
   FoundLines found;
+  std::deque<kernels::PaddedBuffer> texts;
 };
 
-// A list of two slots and one recent line, which grows at once and again at
-// every doubling, and in whose cache every line collides.
-constexpr FoundLines::Sizes kTinyList = {.first_table_slots = 2, .recent_lines = 1};
-
-// Adds one line and settles: whether the list took it.
-bool added(FoundLines& found, std::string_view text) {
-  const std::size_t before = found.size();
-  found.add_line(text);
-  found.settle();
-  return found.size() > before;
+// The hash of a line, as the list takes it.
+std::uint64_t hash_of(std::string_view line) {
+  kernels::PaddedBuffer padded(line.size());
+  std::copy(line.begin(), line.end(), padded.data());
+  const kernels::PaddedText text = padded.text(0, line.size());
+  std::uint64_t hash;
+  kernels::active().hash_lines(&text, 1, &hash);
+  return hash;
 }
+
+// A list of two slots that looks up one line at a time: it grows at once
+// and again at every doubling.
+constexpr FoundLines::Sizes kTinyList = {.first_table_slots = 2, .batch_lines = 1};
 
 TEST(FoundLines, KeepsEachDistinctLineOnceInOrder) {
   List list;
   FoundLines& found = list.found;
-  EXPECT_TRUE(added(found, "hello\n"));
-  EXPECT_TRUE(added(found, "\n"));
-  EXPECT_FALSE(added(found, "hello\n"));
-  EXPECT_TRUE(added(found, "hello"));  // Without its line feed it is another line.
-  EXPECT_FALSE(added(found, "\n"));
-  EXPECT_TRUE(added(found, "Hello\n"));
-  EXPECT_FALSE(added(found, "hello"));
+  EXPECT_TRUE(list.added("hello\n"));
+  EXPECT_TRUE(list.added("\n"));
+  EXPECT_FALSE(list.added("hello\n"));
+  EXPECT_TRUE(list.added("hello"));  // Without its line feed it is another line.
+  EXPECT_FALSE(list.added("\n"));
+  EXPECT_TRUE(list.added("Hello\n"));
+  EXPECT_FALSE(list.added("hello"));
   EXPECT_EQ(found.size(), 4u);
   EXPECT_EQ(list.listed(), "hello\n\nhelloHello\n");
 }
@@ -59,10 +79,10 @@ TEST(FoundLines, KeepsEachDistinctLineOnceInOrder) {
 TEST(FoundLines, DirectionLinesSkipTheDuplicateTestAndKeepTheirPlace) {
   List list;
   list.found.add_direction_line("A>B:\n");
-  list.found.add_line("x\n");
+  list.add("x\n");
   list.found.add_direction_line("A>B:\n");
-  list.found.add_line("A>B:\n");
-  list.found.add_line("x\n");
+  list.add("A>B:\n");
+  list.add("x\n");
   EXPECT_EQ(list.listed(), "A>B:\nx\nA>B:\nA>B:\n");
 }
 
@@ -84,7 +104,7 @@ TEST(FoundLines, HasNoCapAndFindsEveryRepeatAcrossTableGrowth) {
     std::set<std::string_view> seen;
     std::size_t appended = 0;
     for (std::size_t k = 0; k < lines.size(); ++k) {
-      found.add_line(lines[k]);
+      list.add(lines[k]);
       if (seen.insert(lines[k]).second) expected += lines[k];
       if (k % 50000 == 0) {
         found.add_direction_line("A>B:\n");
@@ -121,7 +141,7 @@ TEST(FoundLines, EveryLengthAroundTheBordersOfItsFastPaths) {
     }
     for (const FoundLines::Sizes& sizes : {FoundLines::Sizes{}, kTinyList}) {
       List list(sizes);
-      for (const std::string& line : lines) list.found.add_line(line);
+      for (const std::string& line : lines) list.add(line);
       EXPECT_EQ(list.listed(), expected);
     }
   });
@@ -136,12 +156,12 @@ TEST(FoundLines, RepeatsRightAfterTheTableGrowsAndDirectionLinesAcrossIt) {
   List list(kTinyList);
   std::string expected;
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    list.found.add_line(lines[i]);
-    list.found.add_line(lines[i]);
+    list.add(lines[i]);
+    list.add(lines[i]);
     expected += lines[i];
     if (i % 3 == 0) {
       list.found.add_direction_line("A>B:\n");
-      list.found.add_line(lines[i]);
+      list.add(lines[i]);
       expected += "A>B:\n";
     }
   }
@@ -153,23 +173,23 @@ TEST(FoundLines, SlotsThatWrapAroundTheEndOfTheTable) {
   // wrap around to its start, and a line whose first slot is the table's
   // first then goes after them.
   const std::size_t slots = 16;
-  auto first_slot = [&](const std::string& line) { return hash_text(line) >> (64 - 4); };
+  auto first_slot = [&](const std::string& line) { return hash_of(line) >> (64 - 4); };
   std::vector<std::string> at_end, at_start;
   for (int i = 0; at_end.size() < 4 || at_start.empty(); ++i) {
     const std::string line = "wrap " + std::to_string(i) + "\n";
     if (first_slot(line) == slots - 1 && at_end.size() < 4) at_end.push_back(line);
     if (first_slot(line) == 0 && at_start.empty()) at_start.push_back(line);
   }
-  List list({.first_table_slots = slots, .recent_lines = 1});
+  List list({.first_table_slots = slots});
   std::string expected;
   for (const std::string& line : at_end) {
-    list.found.add_line(line);
+    list.add(line);
     expected += line;
   }
-  list.found.add_line(at_start[0]);
+  list.add(at_start[0]);
   expected += at_start[0];
-  for (const std::string& line : at_end) list.found.add_line(line);
-  list.found.add_line(at_start[0]);
+  for (const std::string& line : at_end) list.add(line);
+  list.add(at_start[0]);
   EXPECT_EQ(list.listed(), expected);
   EXPECT_EQ(list.found.size(), 5u);
 }
@@ -178,14 +198,14 @@ TEST(FoundLines, ALineIsNoRepeatOfALongerOneWhoseSlotBitsItShares) {
   // A line and a longer one that begins with it, whose hashes share the top
   // bits that a slot keeps: only their lengths tell them apart.
   const std::string shorter = "prefix";
-  auto tag = [](std::string_view text) { return hash_text(text) >> (64 - 22); };
+  auto tag = [](std::string_view text) { return hash_of(text) >> (64 - 22); };
   std::string longer;
   for (std::uint32_t suffix = 0; longer.empty(); ++suffix)
     if (const std::string candidate = shorter + " " + std::to_string(suffix); tag(candidate) == tag(shorter))
       longer = candidate;
   List list;
-  EXPECT_TRUE(added(list.found, longer));
-  EXPECT_TRUE(added(list.found, shorter));
+  EXPECT_TRUE(list.added(longer));
+  EXPECT_TRUE(list.added(shorter));
   EXPECT_EQ(list.listed(), longer + shorter);
 }
 
@@ -194,18 +214,17 @@ TEST(FoundLines, ALineThatDoesNotFitGoesToTheNextBlock) {
   // end by one byte less than the next line: that line must not be written
   // across the end, and must still be found as a repeat.
   List list;
-  FoundLines& found = list.found;
   const std::size_t full = FoundLines::kBlockSize / 255;
   std::string expected;
   for (std::size_t i = 0; i < full; ++i) {
     std::string piece = "piece " + std::to_string(i);
     piece += std::string(255 - piece.size(), 'x');
-    ASSERT_TRUE(added(found, piece));
+    ASSERT_TRUE(list.added(piece));
     expected += piece;
   }
   const std::string line = std::string(FoundLines::kBlockSize - full * 255, 'y') + "\n";
-  ASSERT_TRUE(added(found, line));
-  EXPECT_FALSE(added(found, line));
+  ASSERT_TRUE(list.added(line));
+  EXPECT_FALSE(list.added(line));
   EXPECT_EQ(list.listed(), expected + line);
 }
 
@@ -213,38 +232,16 @@ TEST(FoundLines, ATableThatWouldPassItsLimitFailsAsMemoryDoes) {
   // 1024 slots at the start, doubled when three in four are in use: the
   // limit of 4096 slots holds 3072 lines, and the next one fails.
   List list({.max_table_slots = 4096});
-  FoundLines& found = list.found;
   std::size_t count = 0;
-  EXPECT_THROW(for (;; ++count) added(found, "line " + std::to_string(count) + "\n"), std::bad_alloc);
+  EXPECT_THROW(for (;; ++count) list.added("line " + std::to_string(count) + "\n"), std::bad_alloc);
   EXPECT_EQ(count, 3072u);
-  EXPECT_FALSE(added(found, "line 7\n"));
-}
-
-TEST(LineHash, ThePortableFoldGivesTheSameValues) {
-  std::mt19937_64 rng(1);
-  for (int i = 0; i < 100000; ++i) {
-    std::uint64_t a = rng(), b = i % 7 == 0 ? ~std::uint64_t{0} : rng();
-    ASSERT_EQ(fold_product(a, b), fold_product_portable(a, b)) << a << " " << b;
-  }
-  // The hash of a text is the same on every platform, whatever its byte
-  // order and word size: these values were taken on x86-64.
-  EXPECT_EQ(hash_text("K1ABC>N0XYZ-7:\n"), 0x0d6588c2ebc58f58ull);
-  EXPECT_EQ(hash_text("73\n"), 0x6752cccff996ddacull);
-  EXPECT_EQ(hash_text("x"), 0xe137ed65a75e5319ull);
-  EXPECT_EQ(hash_text("Weather: 21C, wind 5 kt from the north-west, pressure 1013 hPa\n"),
-            0xc36417923ef3ab92ull);
+  EXPECT_FALSE(list.added("line 7\n"));
 }
 
 TEST(FoundLines, WritesEachNewLineToTheReportAsDosText) {
-  textio::StringSink sink;
-  textio::DosWriter report(sink, 2);
-  FoundLines found(report);
-  found.add_line("a\n");
-  found.add_line("a\n");
-  found.add_line("b");
-  found.settle();
-  report.flush();
-  EXPECT_EQ(sink.text(), "a\r\nb");
+  List list({}, textio::LineEnds::kCrLf, 2);
+  for (std::string_view line : {"a\n", "a\n", "b"}) list.add(line);
+  EXPECT_EQ(list.listed(), "a\r\nb");
 }
 
 }  // namespace

@@ -61,10 +61,13 @@ TEST(HugeBuffer, GivesBackAllItMappedAsListsComeAndGo) {
   // Each list takes a table and a block of 2 MiB and its slack, which is no
   // whole number of pages: what is given back beyond it must be too.
   auto make_and_drop = [] {
+    const std::string_view line = "a line that the list copies into its first block\n";
+    kernels::PaddedBuffer text(line.size());
+    std::copy(line.begin(), line.end(), text.data());
     textio::StringSink sink;
     textio::DosWriter report(sink);
     FoundLines found(report);
-    found.add_line("a line that the list copies into its first block\n");
+    found.add_line(text.text(0, line.size()));
     found.settle();
   };
   make_and_drop();

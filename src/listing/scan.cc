@@ -87,7 +87,6 @@ std::size_t Scanner::find_selected_header(kernels::PaddedText window, std::size_
 }
 
 std::size_t Scanner::list_body(kernels::PaddedText window, std::size_t from) {
-  const char* text = window.data();
   const std::size_t size = window.size();
   const auto line_feeds_of_64 = kernels::active().line_feeds_of_64;
   // A bit for each line feed among the 64 bytes from `block` on that are in
@@ -113,7 +112,7 @@ std::size_t Scanner::list_body(kernels::PaddedText window, std::size_t from) {
         mask &= mask - 1;
       }
     }
-    const std::string_view piece(text + start, end - start);
+    const kernels::PaddedText piece = window.substr(start, end - start);
     if (is_header(piece)) return start;
     found_.add_line(piece);
     start = end;

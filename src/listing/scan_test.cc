@@ -32,9 +32,9 @@ reference::Listing reference_listing(const Selection& selection) {
           selection.whole_after};
 }
 
-// A list of two slots and one recent line, which every run outgrows many
-// times and in which every line collides.
-constexpr FoundLines::Sizes kTinyList = {.first_table_slots = 2, .recent_lines = 1};
+// A list of two slots, which every run outgrows many times, and batches of
+// three lines, which end anywhere in a message.
+constexpr FoundLines::Sizes kTinyList = {.first_table_slots = 2, .batch_lines = 3};
 
 std::string scan(std::vector<std::string_view> words, std::string_view input, std::size_t read_size,
                  const FoundLines::Sizes& sizes = {}) {

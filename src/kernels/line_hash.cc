@@ -1,10 +1,11 @@
-#include "listing/line_hash.h"
+#include "kernels/line_hash.h"
 
+#include <cassert>
 #include <cstddef>
 
 #include "kernels/words.h"
 
-namespace listing {
+namespace kernels {
 
 std::uint64_t fold_product_portable(std::uint64_t a, std::uint64_t b) {
   const std::uint64_t low_low = (a & 0xFFFFFFFF) * (b & 0xFFFFFFFF);
@@ -35,26 +36,16 @@ std::uint64_t fold(std::uint64_t a, std::uint64_t b) {
 
 }  // namespace
 
-std::uint64_t hash_text(std::string_view text) {
-  using kernels::load32;
-  using kernels::load64;
+// Sixteen bytes to a round, the last round overlapping the one before, so
+// there is no loop over single bytes.
+std::uint64_t hash_long_line(std::string_view text) {
+  assert(text.size() >= 16);
   const char* p = text.data();
   const std::size_t n = text.size();
   std::uint64_t h = 0x8ebc6af09c88c6e3ull ^ n;
-  if (n >= 16) {
-    for (std::size_t i = 0; i + 16 < n; i += 16) h = fold(load64(p + i) ^ h, load64(p + i + 8));
-    h = fold(load64(p + n - 16) ^ h, load64(p + n - 8));
-  } else if (n >= 8) {
-    h = fold(load64(p) ^ h, load64(p + n - 8));
-  } else if (n >= 4) {
-    h = fold(load32(p) ^ h, load32(p + n - 4));
-  } else if (n > 0) {
-    std::uint64_t bytes = std::uint64_t{static_cast<unsigned char>(p[0])} << 16 |
-                          std::uint64_t{static_cast<unsigned char>(p[n / 2])} << 8 |
-                          static_cast<unsigned char>(p[n - 1]);
-    h = fold(bytes ^ h, n);
-  }
+  for (std::size_t i = 0; i + 16 < n; i += 16) h = fold(load64(p + i) ^ h, load64(p + i + 8));
+  h = fold(load64(p + n - 16) ^ h, load64(p + n - 8));
   return fold(h, 0x589965cc75374cc3ull);
 }
 
-}  // namespace listing
+}  // namespace kernels
