@@ -127,18 +127,35 @@ int main() {
            sink = total;
          });
        }},
-      {"pattern search",
+      {"header search",
        [&] {
          return gigabytes_per_second(size, [&] {
-           sink = kernels::active().find_pattern(set, {log.data(), size}, 0).at;
+           sink = kernels::active()
+                      .find_header(set, kernels::PaddedText::within(log.data(), size, log.size()), 0, 0)
+                      .at;
          });
        }},
-      {"short-text compare, by line",
+      {"line hash, by line",
+       [&] {
+         return gigabytes_per_second(size, [&] {
+           std::uint64_t total = 0;
+           for (auto [start, length] : lines) {
+             const auto line = kernels::PaddedText::within(log.data() + start, length, log.size() - start);
+             std::uint64_t hash;
+             kernels::active().hash_lines(&line, 1, &hash);
+             total += hash;
+           }
+           sink = static_cast<std::size_t>(total);
+         });
+       }},
+      {"line compare, by line",
        [&] {
          return gigabytes_per_second(size, [&] {
            std::size_t same = 0;
            for (auto [start, length] : lines)
-             same += kernels::active().same_short_text(log.data() + start, copy.data() + start, length);
+             same += kernels::active().same_line(
+                 kernels::PaddedText::within(log.data() + start, length, log.size() - start),
+                 kernels::PaddedText::within(copy.data() + start, length, copy.size() - start));
            sink = same;
          });
        }},

@@ -147,19 +147,6 @@ LGSCAN_SKELETON std::size_t find_last_line_feed_by_16(const char* text, std::siz
   return std::string_view::npos;
 }
 
-// same_short_text of the levels that work 16 bytes at a time. Body lines
-// run from 16 to 64 bytes, their lengths all over that range: four 16-byte
-// compares whose starts are clamped to the last 16 bytes settle any of them
-// with no branch on where the size falls. `all_same_at(i, j, k, l)` tells
-// whether the 16 bytes at each of the four offsets are the same in both.
-template <typename AllSameAt>
-LGSCAN_SKELETON bool same_short_text_by_16(const char* a, const char* b, std::size_t size,
-                                           AllSameAt&& all_same_at) {
-  if (size < 16 || size > 64) return kPlainTable.same_short_text(a, b, size);
-  const std::size_t last = size - 16;
-  return all_same_at(0, std::min<std::size_t>(16, last), std::min<std::size_t>(32, last), last);
-}
-
 // 64 bytes of 0xFF, then 64 of 0: the 64 bytes from kFirstBytes + 64 - n
 // mask the first n bytes of a block.
 alignas(64) inline constexpr std::array<unsigned char, 128> kFirstBytes = [] {
@@ -191,20 +178,60 @@ LGSCAN_SKELETON bool same_line_by_64(PaddedText a, PaddedText b, Differ&& differ
   return !differ(a.data() + at, b.data() + at, a.size() - at);
 }
 
-// The first match at or after `from` by plain string search: for the
-// positions too near the end of a text for a whole block.
-Match find_pattern_tail(const PatternSet& set, std::string_view text, std::size_t from);
-
-// find_pattern of the vector levels: `search(count, from)` tests the whole
-// blocks with `count` patterns (a std::integral_constant, so that the block
-// loop knows it when compiled), moving `from` past what it tested, and
-// `rest(from)` looks at what is left.
-template <typename Search, typename Rest>
-LGSCAN_SKELETON Match find_pattern_by_blocks(const PatternSet& set, std::size_t from, Search&& search,
-                                             Rest&& rest) {
-  const Match match = set.count == 1 ? search(std::integral_constant<std::size_t, 1>{}, from)
-                                     : search(std::integral_constant<std::size_t, 2>{}, from);
-  return match.at != std::string_view::npos ? match : rest(from);
+// find_header of every level, with the level's operations on blocks of 64
+// bytes: `candidates(p)` gives a bit for each of the 64 positions from p at
+// which some pattern's first byte stands and, where that pattern would end,
+// its last byte; `line_feeds(p)` a bit for each line feed among the 64 bytes
+// from p; `differ(p, q, n)` whether the first n bytes at p and q differ.
+// Each candidate is then compared whole with the patterns, and the line that
+// holds a match is found from the line feeds within 64 bytes on either side:
+// such a line is shorter than a piece, and so is one whole. Until a match
+// lies in a header the search goes on past that line, with no return to the
+// caller in between. Loads from a block reach the pattern's length past it,
+// which the slack allows.
+template <typename Candidates, typename LineFeeds, typename Differ>
+LGSCAN_SKELETON HeaderStop find_header_by_blocks(const PatternSet& set, PaddedText window,
+                                                 std::size_t piece_from, std::size_t from,
+                                                 Candidates&& candidates, LineFeeds&& line_feeds,
+                                                 Differ&& differ) {
+  constexpr std::size_t npos = std::string_view::npos;
+  const char* const text = window.data();
+  const std::size_t size = window.size();
+  std::size_t pos = from;
+  while (pos < size) {
+    std::uint64_t mask = candidates(text + pos) & first_bits(size - pos);
+    std::size_t next = pos + 64;
+    while (mask != 0) {
+      const std::size_t at = pos + static_cast<std::size_t>(std::countr_zero(mask));
+      mask &= mask - 1;
+      std::size_t k = 0;
+      while (k < set.count &&
+             (at + set.sizes[k] > size || differ(text + at, set.padded[k].data(), set.sizes[k])))
+        ++k;
+      if (k == set.count) continue;
+      // The line feed that ends the line comes at the match's last byte at
+      // the soonest.
+      const std::size_t last = at + set.sizes[k] - 1;
+      const std::uint64_t ahead = line_feeds(text + last) & first_bits(size - last);
+      if (ahead == 0) return {at, k, npos, npos};
+      const std::size_t end = last + static_cast<std::size_t>(std::countr_zero(ahead)) + 1;
+      std::size_t start = piece_from;
+      if (at - piece_from >= 64) {
+        const std::uint64_t behind = line_feeds(text + at - 64);
+        if (behind == 0) return {at, k, npos, npos};
+        start = at - static_cast<std::size_t>(std::countl_zero(behind));
+      } else if (const std::uint64_t behind = line_feeds(text + piece_from) & first_bits(at - piece_from);
+                 behind != 0) {
+        start = piece_from + 64 - static_cast<std::size_t>(std::countl_zero(behind));
+      }
+      if (text[end - 2] == ':') return {at, k, start, end};
+      // No other match in this line can be in a header.
+      next = piece_from = end;
+      break;
+    }
+    pos = next;
+  }
+  return {npos, 0, npos, npos};
 }
 
 }  // namespace kernels::detail

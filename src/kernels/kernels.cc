@@ -96,15 +96,12 @@ std::string_view name(Level level) {
 }
 
 PatternSet::PatternSet(std::span<const std::string_view> given) : count(given.size()) {
-  assert(count >= 1 && count <= patterns.size());
+  assert(count >= 1 && count <= padded.size());
   for (std::size_t k = 0; k < count; ++k) {
-    std::string_view pattern = given[k];
-    assert(!pattern.empty());
-    patterns[k] = pattern;
-    longest = std::max(longest, pattern.size());
-    std::size_t head = std::min(pattern.size(), heads[k].size());
-    std::memcpy(heads[k].data(), pattern.data(), head);
-    head_bits[k] = head == heads[k].size() ? 0xFFFFu : (1u << head) - 1;
+    const std::string_view pattern = given[k];
+    assert(!pattern.empty() && pattern.size() <= kLongest && pattern.find('>') != std::string_view::npos);
+    sizes[k] = pattern.size();
+    std::memcpy(padded[k].data(), pattern.data(), pattern.size());
   }
 }
 

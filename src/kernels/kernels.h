@@ -25,24 +25,30 @@ inline constexpr unsigned char kNul = 0x00;
 inline constexpr unsigned char kCarriageReturn = 0x0D;
 inline constexpr unsigned char kEndOfText = 0x1A;  // Ctrl-Z
 
-struct Match {
-  std::size_t at;       // npos when nothing was found.
-  std::size_t length;   // The length of the pattern found there,
-  std::size_t pattern;  // and its place among the patterns.
-};
-
-// One or two patterns, none of them empty, made ready once for the many
-// searches of a scan.
+// One or two patterns, each of 1 to 64 bytes and each holding a '>', made
+// ready once for the many searches of a scan.
 struct PatternSet {
+  static constexpr std::size_t kLongest = 64;
+
   explicit PatternSet(std::span<const std::string_view> patterns);
 
-  std::array<std::string_view, 2> patterns{};
+  std::string_view pattern(std::size_t k) const { return {padded[k].data(), sizes[k]}; }
+
   std::size_t count;
-  std::size_t longest = 0;
-  // Each pattern's first 16 bytes, and a bit for each of them that it has:
-  // a candidate is then checked with one compare.
-  alignas(16) std::array<std::array<char, 16>, 2> heads{};
-  std::array<unsigned, 2> head_bits{};
+  std::array<std::size_t, 2> sizes{};
+  // Each pattern and zeros after it, so that a candidate is checked with
+  // one masked compare of 64 bytes.
+  alignas(64) std::array<std::array<char, kLongest>, 2> padded{};
+};
+
+// Where find_header stopped.
+struct HeaderStop {
+  std::size_t at;       // Where a pattern begins; npos when no header holds one.
+  std::size_t pattern;  // Which of the patterns begins there.
+  // The piece that holds it, a header; both npos when the kernel could not
+  // see the whole line, which is longer than 64 bytes on one side.
+  std::size_t start;
+  std::size_t end;
 };
 
 struct Table {
@@ -73,13 +79,15 @@ struct Table {
   // The position of the last line feed in text[0, size), or npos.
   std::size_t (*find_last_line_feed)(const char* text, std::size_t size);
 
-  // The first position at or after `from` where one of the patterns begins
-  // in `text`; where two begin there, the first of them.
-  Match (*find_pattern)(const PatternSet& set, std::string_view text, std::size_t from);
-
-  // Whether a[0, size) and b[0, size) hold the same bytes; size is at most
-  // 255, and neither text needs slack.
-  bool (*same_short_text)(const char* a, const char* b, std::size_t size);
+  // The first position at or after `from` where one of the patterns begins,
+  // wholly inside a line piece of `window` that is a header (it ends in ':'
+  // and a line feed; the pattern's '>' stands before them), with that piece;
+  // where two begin there, the first of them. Or the first such position in
+  // a line that it cannot see whole, without the piece, for the caller to
+  // judge. `piece_from`, at or before `from`, is where a piece begins.
+  // Matches in other lines are passed over without a stop.
+  HeaderStop (*find_header)(const PatternSet& set, PaddedText window, std::size_t piece_from,
+                            std::size_t from);
 
   // The hash of each line (kernels/line_hash.h): of lines[i] into hashes[i].
   void (*hash_lines)(const PaddedText* lines, std::size_t count, std::uint64_t* hashes);

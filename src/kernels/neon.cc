@@ -16,9 +16,6 @@ namespace kernels {
 
 namespace {
 
-constexpr std::size_t kNotFound = std::string_view::npos;
-constexpr std::size_t kHead = 16;
-
 uint8x16_t load16(const char* p) { return vld1q_u8(reinterpret_cast<const std::uint8_t*>(p)); }
 
 // Four bits for each byte of a compare result (0x00 or 0xFF), the first
@@ -98,15 +95,22 @@ std::size_t expand_line_feeds_neon(const char* text, std::size_t size, PaddedRoo
   });
 }
 
-std::uint64_t line_feeds_of_64_neon_raw(const char* text) {
-  const uint8x16_t newline = vdupq_n_u8('\n');
+// A bit for each byte of four compare results of 16 bytes, the first byte
+// of `hits(0)` in the lowest bit: pairwise sums of the weighted bytes, three
+// times over, leave each group of eight bytes as the byte of its bits, in
+// order.
+template <typename Hits>
+std::uint64_t bits_of_64(Hits&& hits) {
   const uint8x16_t weights = bit_weights();
-  auto weighted = [&](std::size_t at) { return vandq_u8(vceqq_u8(load16(text + at), newline), weights); };
-  // Pairwise sums of the weighted bytes, three times over, leave each group
-  // of eight bytes as the byte of its bits, in order.
+  auto weighted = [&](std::size_t at) { return vandq_u8(hits(at), weights); };
   uint8x16_t sums = vpaddq_u8(vpaddq_u8(weighted(0), weighted(16)), vpaddq_u8(weighted(32), weighted(48)));
   sums = vpaddq_u8(sums, sums);
   return vgetq_lane_u64(vreinterpretq_u64_u8(sums), 0);
+}
+
+std::uint64_t line_feeds_of_64_neon_raw(const char* text) {
+  const uint8x16_t newline = vdupq_n_u8('\n');
+  return bits_of_64([&](std::size_t at) { return vceqq_u8(load16(text + at), newline); });
 }
 
 std::uint64_t line_feeds_of_64_neon(PaddedText text) {
@@ -121,14 +125,6 @@ std::size_t find_last_line_feed_neon(const char* text, std::size_t size) {
   const uint8x16_t newline = vdupq_n_u8('\n');
   return detail::find_last_line_feed_by_16<4>(
       text, size, [&](const char* p) { return nibbles(vceqq_u8(load16(p), newline)); });
-}
-
-bool same_short_text_neon(const char* a, const char* b, std::size_t size) {
-  return detail::same_short_text_by_16(a, b, size, [&](auto... at) {
-    uint8x16_t same = vdupq_n_u8(0xFF);
-    ((same = vandq_u8(same, vceqq_u8(load16(a + at), load16(b + at)))), ...);
-    return vminvq_u8(same) == 0xFF;
-  });
 }
 
 uint8x16_t load16(const unsigned char* p) { return vld1q_u8(p); }
@@ -154,70 +150,46 @@ void hash_lines_neon(const PaddedText* lines, std::size_t count, std::uint64_t* 
   detail::hash_lines_by_blocks(lines, count, hashes, nh_neon);
 }
 
-bool same_line_neon(PaddedText a, PaddedText b) {
-  return detail::same_line_by_64(a, b, [](const char* p, const char* q, std::size_t n) {
-    const unsigned char* mask = detail::kFirstBytes.data() + 64 - n;
-    uint8x16_t differ = vdupq_n_u8(0);
-    for (std::size_t k = 0; k < 64; k += 16)
-      differ = vorrq_u8(differ, vandq_u8(veorq_u8(load16(p + k), load16(q + k)), load16(mask + k)));
-    return any(differ);
-  });
+// Whether the first n bytes, at most 64, at p and q differ.
+bool differ_neon(const char* p, const char* q, std::size_t n) {
+  const unsigned char* mask = detail::kFirstBytes.data() + 64 - n;
+  uint8x16_t differ = vdupq_n_u8(0);
+  for (std::size_t k = 0; k < 64; k += 16)
+    differ = vorrq_u8(differ, vandq_u8(veorq_u8(load16(p + k), load16(q + k)), load16(mask + k)));
+  return any(differ);
 }
+
+bool same_line_neon(PaddedText a, PaddedText b) { return detail::same_line_by_64(a, b, differ_neon); }
 
 // As on x86: a candidate holds a pattern's first byte and, where that
-// pattern would end, its last byte; its first 16 bytes are then compared at
-// once, under a mask of the bytes that the pattern has.
+// pattern would end, its last byte.
 template <std::size_t Count>
-Match search_neon(const PatternSet& set, std::string_view text, std::size_t& from) {
-  uint8x16_t firsts[Count], lasts[Count], heads[Count], cares[Count];
+HeaderStop find_header_neon_of(const PatternSet& set, PaddedText window, std::size_t piece_from,
+                               std::size_t from) {
+  uint8x16_t firsts[Count], lasts[Count];
   std::size_t ends[Count];
-  static constexpr std::uint8_t kIndex[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
   for (std::size_t k = 0; k < Count; ++k) {
-    firsts[k] = vdupq_n_u8(static_cast<std::uint8_t>(set.patterns[k].front()));
-    lasts[k] = vdupq_n_u8(static_cast<std::uint8_t>(set.patterns[k].back()));
-    ends[k] = set.patterns[k].size() - 1;
-    heads[k] = load16(set.heads[k].data());
-    cares[k] =
-        vcltq_u8(vld1q_u8(kIndex), vdupq_n_u8(static_cast<std::uint8_t>(std::bit_width(set.head_bits[k]))));
+    firsts[k] = vdupq_n_u8(static_cast<std::uint8_t>(set.padded[k][0]));
+    lasts[k] = vdupq_n_u8(static_cast<std::uint8_t>(set.padded[k][set.sizes[k] - 1]));
+    ends[k] = set.sizes[k] - 1;
   }
-  auto match_at = [&](std::size_t at) -> Match {
-    for (std::size_t k = 0; k < Count; ++k) {
-      std::string_view pattern = set.patterns[k];
-      if (!any(vandq_u8(veorq_u8(load16(text.data() + at), heads[k]), cares[k])) &&
-          (pattern.size() <= kHead ||
-           same_short_text_neon(text.data() + at + kHead, pattern.data() + kHead, pattern.size() - kHead)))
-        return {at, pattern.size(), k};
-    }
-    return {kNotFound, 0, 0};
+  auto candidates = [&](const char* p) {
+    return bits_of_64([&](std::size_t at) {
+      uint8x16_t hits = vdupq_n_u8(0);
+      for (std::size_t k = 0; k < Count; ++k)
+        hits = vorrq_u8(hits, vandq_u8(vceqq_u8(load16(p + at), firsts[k]),
+                                       vceqq_u8(load16(p + at + ends[k]), lasts[k])));
+      return hits;
+    });
   };
-  const std::size_t reach = std::max(set.longest, kHead) - 1;
-  std::size_t pos = from;
-  for (; pos + reach + 16 <= text.size(); pos += 16) {
-    const char* at = text.data() + pos;
-    uint8x16_t hits = vdupq_n_u8(0);
-    for (std::size_t k = 0; k < Count; ++k)
-      hits =
-          vorrq_u8(hits, vandq_u8(vceqq_u8(load16(at), firsts[k]), vceqq_u8(load16(at + ends[k]), lasts[k])));
-    // One bit of each byte's four, so that clearing the lowest bit moves on
-    // to the next candidate.
-    std::uint64_t mask = nibbles(hits) & 0x8888888888888888ull;
-    for (; mask != 0; mask &= mask - 1) {
-      if (Match match = match_at(pos + static_cast<std::size_t>(std::countr_zero(mask)) / 4);
-          match.at != kNotFound) {
-        from = pos;
-        return match;
-      }
-    }
-  }
-  from = pos;
-  return {kNotFound, 0, 0};
+  return detail::find_header_by_blocks(set, window, piece_from, from, candidates, line_feeds_of_64_neon_raw,
+                                       differ_neon);
 }
 
-Match find_pattern_neon(const PatternSet& set, std::string_view text, std::size_t from) {
-  return detail::find_pattern_by_blocks(
-      set, from,
-      [&](auto count, std::size_t& at) { return search_neon<decltype(count)::value>(set, text, at); },
-      [&](std::size_t at) { return detail::find_pattern_tail(set, text, at); });
+HeaderStop find_header_neon(const PatternSet& set, PaddedText window, std::size_t piece_from,
+                            std::size_t from) {
+  return set.count == 1 ? find_header_neon_of<1>(set, window, piece_from, from)
+                        : find_header_neon_of<2>(set, window, piece_from, from);
 }
 
 }  // namespace
@@ -232,8 +204,7 @@ const Table kNeonTable = {
     .line_feeds_of_64 = line_feeds_of_64_neon,
     .find_line_feed = find_line_feed_neon,
     .find_last_line_feed = find_last_line_feed_neon,
-    .find_pattern = find_pattern_neon,
-    .same_short_text = same_short_text_neon,
+    .find_header = find_header_neon,
     .hash_lines = hash_lines_neon,
     .same_line = same_line_neon,
 };

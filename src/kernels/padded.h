@@ -17,8 +17,10 @@
 
 namespace kernels {
 
-// How far past the end of a text or of room a kernel may load or store.
-inline constexpr std::size_t kSlack = 64;
+// How far past the end of a text or of room a kernel may load or store: a
+// block of 64 bytes, and as far again for the last bytes of a pattern that
+// may begin in the block.
+inline constexpr std::size_t kSlack = 128;
 
 class PaddedText {
  public:

@@ -89,53 +89,6 @@ std::size_t find_last_line_feed_plain(const char* text, std::size_t size) {
   return std::string_view::npos;
 }
 
-// A candidate holds a pattern's first byte and, where that pattern would
-// end, its last byte: rare outside real matches, for patterns that hold a
-// callsign and a '>'. Each candidate is then compared whole.
-Match find_pattern_plain(const PatternSet& set, std::string_view text, std::size_t from) {
-  Word firsts[2], lasts[2];
-  std::size_t ends[2];
-  for (std::size_t k = 0; k < set.count; ++k) {
-    firsts[k] = repeat(static_cast<unsigned char>(set.patterns[k].front()));
-    lasts[k] = repeat(static_cast<unsigned char>(set.patterns[k].back()));
-    ends[k] = set.patterns[k].size() - 1;
-  }
-  std::size_t pos = from;
-  // Every candidate of a block leaves room for the longest pattern.
-  for (; pos + set.longest - 1 + kWord <= text.size(); pos += kWord) {
-    Word candidates = 0;
-    for (std::size_t k = 0; k < set.count; ++k)
-      candidates |= zero_bytes(load_le(text.data() + pos) ^ firsts[k]) &
-                    zero_bytes(load_le(text.data() + pos + ends[k]) ^ lasts[k]);
-    for (; candidates != 0; candidates &= candidates - 1) {
-      const std::size_t at = pos + first_marked(candidates);
-      for (std::size_t k = 0; k < set.count; ++k) {
-        std::string_view pattern = set.patterns[k];
-        if (std::memcmp(text.data() + at, pattern.data(), pattern.size()) == 0)
-          return {at, pattern.size(), k};
-      }
-    }
-  }
-  return detail::find_pattern_tail(set, text, pos);
-}
-
-// Up to 32 bytes, a fixed set of overlapping words whatever the length, so
-// that the branches depend on the size class only. All loads stay inside
-// both texts.
-bool same_short_text_plain(const char* a, const char* b, std::size_t size) {
-  if (size >= 16) {
-    std::size_t i = 0;
-    for (; i + 32 < size; i += 16)
-      if ((load64(a + i) ^ load64(b + i)) | (load64(a + i + 8) ^ load64(b + i + 8))) return false;
-    const std::size_t last = size - 16;
-    return ((load64(a + i) ^ load64(b + i)) | (load64(a + i + 8) ^ load64(b + i + 8)) |
-            (load64(a + last) ^ load64(b + last)) | (load64(a + last + 8) ^ load64(b + last + 8))) == 0;
-  }
-  if (size >= 8) return ((load64(a) ^ load64(b)) | (load64(a + size - 8) ^ load64(b + size - 8))) == 0;
-  if (size >= 4) return ((load32(a) ^ load32(b)) | (load32(a + size - 4) ^ load32(b + size - 4))) == 0;
-  return size == 0 || (a[0] == b[0] && a[size / 2] == b[size / 2] && a[size - 1] == b[size - 1]);
-}
-
 // The bits of the 32-bit word at `at` that hold bytes of a text of `size`.
 constexpr std::uint32_t word_mask(std::size_t size, std::size_t at) {
   return size >= at + 4 ? ~std::uint32_t{0} : size <= at ? 0 : (std::uint32_t{1} << (8 * (size - at))) - 1;
@@ -155,12 +108,46 @@ void hash_lines_plain(const PaddedText* lines, std::size_t count, std::uint64_t*
   detail::hash_lines_by_blocks(lines, count, hashes, nh_plain);
 }
 
-bool same_line_plain(PaddedText a, PaddedText b) {
-  return detail::same_line_by_64(a, b, [](const char* p, const char* q, std::size_t n) {
-    std::uint32_t differ = 0;
-    for (std::size_t at = 0; at < 64; at += 4) differ |= (load32(p + at) ^ load32(q + at)) & word_mask(n, at);
-    return differ != 0;
-  });
+// Whether the first n bytes, at most 64, at p and q differ.
+bool differ_plain(const char* p, const char* q, std::size_t n) {
+  std::uint32_t differ = 0;
+  for (std::size_t at = 0; at < 64; at += 4) differ |= (load32(p + at) ^ load32(q + at)) & word_mask(n, at);
+  return differ != 0;
+}
+
+bool same_line_plain(PaddedText a, PaddedText b) { return detail::same_line_by_64(a, b, differ_plain); }
+
+// A candidate holds a pattern's first byte and, where that pattern would
+// end, its last byte: rare outside real matches, for patterns that hold a
+// callsign and a '>'.
+template <std::size_t Count>
+HeaderStop find_header_plain_of(const PatternSet& set, PaddedText window, std::size_t piece_from,
+                                std::size_t from) {
+  Word firsts[Count], lasts[Count];
+  std::size_t ends[Count];
+  for (std::size_t k = 0; k < Count; ++k) {
+    firsts[k] = repeat(static_cast<unsigned char>(set.padded[k][0]));
+    lasts[k] = repeat(static_cast<unsigned char>(set.padded[k][set.sizes[k] - 1]));
+    ends[k] = set.sizes[k] - 1;
+  }
+  auto candidates = [&](const char* p) {
+    std::uint64_t mask = 0;
+    for (std::size_t at = 0; at < 64; at += kWord) {
+      Word hits = 0;
+      for (std::size_t k = 0; k < Count; ++k)
+        hits |= zero_bytes(load_le(p + at) ^ firsts[k]) & zero_bytes(load_le(p + at + ends[k]) ^ lasts[k]);
+      mask |= std::uint64_t{gather_marks(hits)} << at;
+    }
+    return mask;
+  };
+  return detail::find_header_by_blocks(set, window, piece_from, from, candidates, line_feeds_of_64_raw,
+                                       differ_plain);
+}
+
+HeaderStop find_header_plain(const PatternSet& set, PaddedText window, std::size_t piece_from,
+                             std::size_t from) {
+  return set.count == 1 ? find_header_plain_of<1>(set, window, piece_from, from)
+                        : find_header_plain_of<2>(set, window, piece_from, from);
 }
 
 }  // namespace
@@ -204,14 +191,6 @@ std::size_t expand_line_feeds_bytewise(const char* text, std::size_t size, char*
   return written;
 }
 
-Match find_pattern_tail(const PatternSet& set, std::string_view text, std::size_t from) {
-  Match first{std::string_view::npos, 0, 0};
-  for (std::size_t k = 0; k < set.count; ++k)
-    if (std::size_t at = text.find(set.patterns[k], from); at < first.at)
-      first = {at, set.patterns[k].size(), k};
-  return first;
-}
-
 const Table kPlainTable = {
     .level = Level::kPlain,
     .find_unclean = find_unclean_plain,
@@ -220,8 +199,7 @@ const Table kPlainTable = {
     .line_feeds_of_64 = line_feeds_of_64_plain,
     .find_line_feed = find_line_feed_plain,
     .find_last_line_feed = find_last_line_feed_plain,
-    .find_pattern = find_pattern_plain,
-    .same_short_text = same_short_text_plain,
+    .find_header = find_header_plain,
     .hash_lines = hash_lines_plain,
     .same_line = same_line_plain,
 };

@@ -17,10 +17,6 @@ namespace kernels {
 
 namespace {
 
-constexpr std::size_t kNotFound = std::string_view::npos;
-// A candidate's first bytes are checked in one compare of this many.
-constexpr std::size_t kHead = 16;
-
 __m128i load16(const char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 unsigned mask16(__m128i bytes) { return static_cast<unsigned>(_mm_movemask_epi8(bytes)); }
 
@@ -111,14 +107,6 @@ std::size_t find_last_line_feed_sse2(const char* text, std::size_t size) {
       text, size, [&](const char* p) { return mask16(_mm_cmpeq_epi8(load16(p), newline)); });
 }
 
-bool same_short_text_sse2(const char* a, const char* b, std::size_t size) {
-  return detail::same_short_text_by_16(a, b, size, [&](auto... at) {
-    __m128i same = _mm_set1_epi8(-1);
-    ((same = _mm_and_si128(same, _mm_cmpeq_epi8(load16(a + at), load16(b + at)))), ...);
-    return mask16(same) == 0xFFFF;
-  });
-}
-
 // The four 16-byte blocks of a line's first 64 bytes, past its `size`
 // masked off.
 struct Blocks16 {
@@ -150,84 +138,52 @@ void hash_lines_sse2(const PaddedText* lines, std::size_t count, std::uint64_t* 
   detail::hash_lines_by_blocks(lines, count, hashes, nh_sse2);
 }
 
-bool same_line_sse2(PaddedText a, PaddedText b) {
-  return detail::same_line_by_64(a, b, [](const char* p, const char* q, std::size_t n) {
-    const char* mask = reinterpret_cast<const char*>(detail::kFirstBytes.data()) + 64 - n;
-    __m128i differ = _mm_setzero_si128();
-    for (std::size_t k = 0; k < 64; k += 16)
-      differ =
-          _mm_or_si128(differ, _mm_and_si128(_mm_xor_si128(load16(p + k), load16(q + k)), load16(mask + k)));
-    return mask16(_mm_cmpeq_epi8(differ, _mm_setzero_si128())) != 0xFFFF;
-  });
+// Whether the first n bytes, at most 64, at p and q differ.
+bool differ_sse2(const char* p, const char* q, std::size_t n) {
+  const char* mask = reinterpret_cast<const char*>(detail::kFirstBytes.data()) + 64 - n;
+  __m128i differ = _mm_setzero_si128();
+  for (std::size_t k = 0; k < 64; k += 16)
+    differ =
+        _mm_or_si128(differ, _mm_and_si128(_mm_xor_si128(load16(p + k), load16(q + k)), load16(mask + k)));
+  return mask16(_mm_cmpeq_epi8(differ, _mm_setzero_si128())) != 0xFFFF;
 }
 
-// The first pattern that begins at text[at], where 16 bytes and the longest
-// pattern fit; and the same for the candidates of `mask` (bit i stands for
-// position `pos` + i).
-template <std::size_t Count>
-Match match_at(const PatternSet& set, const char* text, std::size_t at) {
-  for (std::size_t k = 0; k < Count; ++k) {
-    std::string_view pattern = set.patterns[k];
-    __m128i head = _mm_load_si128(reinterpret_cast<const __m128i*>(set.heads[k].data()));
-    unsigned same = mask16(_mm_cmpeq_epi8(load16(text + at), head));
-    if ((same & set.head_bits[k]) == set.head_bits[k] &&
-        (pattern.size() <= kHead ||
-         same_short_text_sse2(text + at + kHead, pattern.data() + kHead, pattern.size() - kHead)))
-      return {at, pattern.size(), k};
-  }
-  return {kNotFound, 0, 0};
-}
+bool same_line_sse2(PaddedText a, PaddedText b) { return detail::same_line_by_64(a, b, differ_sse2); }
 
+// A candidate holds a pattern's first byte and, where that pattern would
+// end, its last byte. Patterns hold a callsign and a '>', so the two
+// together are rare outside real matches. `Count`, the number of patterns,
+// is known when compiled, so that the block loop holds nothing but loads,
+// compares and one branch.
 template <std::size_t Count>
-Match first_in_mask(const PatternSet& set, const char* text, std::size_t pos, std::uint64_t mask) {
-  for (; mask != 0; mask &= mask - 1) {
-    Match match = match_at<Count>(set, text, pos + static_cast<std::size_t>(std::countr_zero(mask)));
-    if (match.at != kNotFound) return match;
-  }
-  return {kNotFound, 0, 0};
-}
-
-// The block searches test a block of positions at once: a candidate holds a
-// pattern's first byte and, where that pattern would end, its last byte.
-// Patterns hold a callsign and a '>', so the two together are rare outside
-// real matches, and each candidate is then checked whole. They advance
-// `from` past the blocks they have tested, and test only blocks after which
-// 16 bytes and the longest pattern fit in `text`, for the check of a
-// candidate. `Count` is the number of patterns, known when compiled, so that
-// the block loop holds nothing but loads, compares and one branch.
-template <std::size_t Count>
-Match search_sse2(const PatternSet& set, std::string_view text, std::size_t& from) {
+HeaderStop find_header_sse2_of(const PatternSet& set, PaddedText window, std::size_t piece_from,
+                               std::size_t from) {
   __m128i firsts[Count], lasts[Count];
   std::size_t ends[Count];
   for (std::size_t k = 0; k < Count; ++k) {
-    firsts[k] = _mm_set1_epi8(set.patterns[k].front());
-    lasts[k] = _mm_set1_epi8(set.patterns[k].back());
-    ends[k] = set.patterns[k].size() - 1;
+    firsts[k] = _mm_set1_epi8(set.padded[k][0]);
+    lasts[k] = _mm_set1_epi8(set.padded[k][set.sizes[k] - 1]);
+    ends[k] = set.sizes[k] - 1;
   }
-  const std::size_t reach = std::max(set.longest, kHead) - 1;
-  std::size_t pos = from;
-  for (; pos + reach + 16 <= text.size(); pos += 16) {
-    const char* at = text.data() + pos;
-    __m128i hits = _mm_setzero_si128();
-    for (std::size_t k = 0; k < Count; ++k)
-      hits = _mm_or_si128(hits, _mm_and_si128(_mm_cmpeq_epi8(load16(at), firsts[k]),
-                                              _mm_cmpeq_epi8(load16(at + ends[k]), lasts[k])));
-    unsigned mask = mask16(hits);
-    if (mask == 0) continue;
-    if (Match match = first_in_mask<Count>(set, text.data(), pos, mask); match.at != kNotFound) {
-      from = pos;
-      return match;
+  auto candidates = [&](const char* p) {
+    std::uint64_t mask = 0;
+    for (std::size_t at = 0; at < 64; at += 16) {
+      __m128i hits = _mm_setzero_si128();
+      for (std::size_t k = 0; k < Count; ++k)
+        hits = _mm_or_si128(hits, _mm_and_si128(_mm_cmpeq_epi8(load16(p + at), firsts[k]),
+                                                _mm_cmpeq_epi8(load16(p + at + ends[k]), lasts[k])));
+      mask |= std::uint64_t{mask16(hits)} << at;
     }
-  }
-  from = pos;
-  return {kNotFound, 0, 0};
+    return mask;
+  };
+  return detail::find_header_by_blocks(set, window, piece_from, from, candidates, line_feeds_of_64_sse2_raw,
+                                       differ_sse2);
 }
 
-Match find_pattern_sse2(const PatternSet& set, std::string_view text, std::size_t from) {
-  return detail::find_pattern_by_blocks(
-      set, from,
-      [&](auto count, std::size_t& at) { return search_sse2<decltype(count)::value>(set, text, at); },
-      [&](std::size_t at) { return detail::find_pattern_tail(set, text, at); });
+HeaderStop find_header_sse2(const PatternSet& set, PaddedText window, std::size_t piece_from,
+                            std::size_t from) {
+  return set.count == 1 ? find_header_sse2_of<1>(set, window, piece_from, from)
+                        : find_header_sse2_of<2>(set, window, piece_from, from);
 }
 
 // ---------------------------------------------------------------- AVX2 --
@@ -362,53 +318,6 @@ LGSCAN_AVX2 std::size_t find_line_feed_avx2(PaddedText text) {
                                       [](const char* p) LGSCAN_AVX2 { return line_feeds_of_64_avx2_raw(p); });
 }
 
-template <std::size_t Count>
-LGSCAN_AVX2 Match search_avx2(const PatternSet& set, std::string_view text, std::size_t& from) {
-  __m256i firsts[Count], lasts[Count];
-  std::size_t ends[Count];
-  for (std::size_t k = 0; k < Count; ++k) {
-    firsts[k] = _mm256_set1_epi8(set.patterns[k].front());
-    lasts[k] = _mm256_set1_epi8(set.patterns[k].back());
-    ends[k] = set.patterns[k].size() - 1;
-  }
-  auto hits_at = [&](const char* at) LGSCAN_AVX2 __attribute__((always_inline)) {
-    __m256i hits = _mm256_setzero_si256();
-    for (std::size_t k = 0; k < Count; ++k) {
-      __m256i heads = _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)), firsts[k]);
-      __m256i tails =
-          _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + ends[k])), lasts[k]);
-      hits = _mm256_or_si256(hits, _mm256_and_si256(heads, tails));
-    }
-    return hits;
-  };
-  const std::size_t reach = std::max(set.longest, kHead) - 1;
-  std::size_t pos = from;
-  // Two blocks to a branch: candidates are rare, the loop is the cost.
-  for (; pos + reach + 64 <= text.size(); pos += 64) {
-    const char* at = text.data() + pos;
-    __m256i low = hits_at(at);
-    __m256i high = hits_at(at + 32);
-    if (_mm256_testz_si256(_mm256_or_si256(low, high), _mm256_or_si256(low, high))) continue;
-    std::uint64_t mask = static_cast<std::uint32_t>(_mm256_movemask_epi8(low)) |
-                         std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(high))} << 32;
-    if (Match match = first_in_mask<Count>(set, text.data(), pos, mask); match.at != kNotFound) {
-      from = pos;
-      return match;
-    }
-  }
-  from = pos;
-  return {kNotFound, 0, 0};
-}
-
-LGSCAN_AVX2 Match find_pattern_avx2(const PatternSet& set, std::string_view text, std::size_t from) {
-  // What is left after the whole blocks is shorter than two AVX2 blocks.
-  return detail::find_pattern_by_blocks(
-      set, from,
-      [&](auto count, std::size_t& at)
-          LGSCAN_AVX2 { return search_avx2<decltype(count)::value>(set, text, at); },
-      [&](std::size_t at) { return find_pattern_sse2(set, text, at); });
-}
-
 LGSCAN_AVX2 __m256i load256(const void* p) { return _mm256_loadu_si256(static_cast<const __m256i*>(p)); }
 
 LGSCAN_AVX2 std::uint64_t nh_avx2(const char* text, std::size_t size) {
@@ -430,14 +339,46 @@ LGSCAN_AVX2 void hash_lines_avx2(const PaddedText* lines, std::size_t count, std
   });
 }
 
+LGSCAN_AVX2 bool differ_avx2(const char* p, const char* q, std::size_t n) {
+  const unsigned char* mask = detail::kFirstBytes.data() + 64 - n;
+  const __m256i differ = _mm256_or_si256(
+      _mm256_and_si256(_mm256_xor_si256(load256(p), load256(q)), load256(mask)),
+      _mm256_and_si256(_mm256_xor_si256(load256(p + 32), load256(q + 32)), load256(mask + 32)));
+  return !_mm256_testz_si256(differ, differ);
+}
+
 LGSCAN_AVX2 bool same_line_avx2(PaddedText a, PaddedText b) {
-  return detail::same_line_by_64(a, b, [](const char* p, const char* q, std::size_t n) LGSCAN_AVX2 {
-    const unsigned char* mask = detail::kFirstBytes.data() + 64 - n;
-    const __m256i differ = _mm256_or_si256(
-        _mm256_and_si256(_mm256_xor_si256(load256(p), load256(q)), load256(mask)),
-        _mm256_and_si256(_mm256_xor_si256(load256(p + 32), load256(q + 32)), load256(mask + 32)));
-    return !_mm256_testz_si256(differ, differ);
-  });
+  return detail::same_line_by_64(
+      a, b, [](const char* p, const char* q, std::size_t n) LGSCAN_AVX2 { return differ_avx2(p, q, n); });
+}
+
+template <std::size_t Count>
+LGSCAN_AVX2 HeaderStop find_header_avx2_of(const PatternSet& set, PaddedText window, std::size_t piece_from,
+                                           std::size_t from) {
+  __m256i firsts[Count], lasts[Count];
+  std::size_t ends[Count];
+  for (std::size_t k = 0; k < Count; ++k) {
+    firsts[k] = _mm256_set1_epi8(set.padded[k][0]);
+    lasts[k] = _mm256_set1_epi8(set.padded[k][set.sizes[k] - 1]);
+    ends[k] = set.sizes[k] - 1;
+  }
+  auto half = [&](const char* p) LGSCAN_AVX2 {
+    __m256i hits = _mm256_setzero_si256();
+    for (std::size_t k = 0; k < Count; ++k)
+      hits = _mm256_or_si256(hits, _mm256_and_si256(_mm256_cmpeq_epi8(load256(p), firsts[k]),
+                                                    _mm256_cmpeq_epi8(load256(p + ends[k]), lasts[k])));
+    return std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(hits))};
+  };
+  return detail::find_header_by_blocks(
+      set, window, piece_from, from, [&](const char* p) LGSCAN_AVX2 { return half(p) | half(p + 32) << 32; },
+      [](const char* p) LGSCAN_AVX2 { return line_feeds_of_64_avx2_raw(p); },
+      [](const char* p, const char* q, std::size_t n) LGSCAN_AVX2 { return differ_avx2(p, q, n); });
+}
+
+LGSCAN_AVX2 HeaderStop find_header_avx2(const PatternSet& set, PaddedText window, std::size_t piece_from,
+                                        std::size_t from) {
+  return set.count == 1 ? find_header_avx2_of<1>(set, window, piece_from, from)
+                        : find_header_avx2_of<2>(set, window, piece_from, from);
 }
 
 #undef LGSCAN_AVX2
@@ -454,8 +395,7 @@ const Table kSse2Table = {
     .line_feeds_of_64 = line_feeds_of_64_sse2,
     .find_line_feed = find_line_feed_sse2,
     .find_last_line_feed = find_last_line_feed_sse2,
-    .find_pattern = find_pattern_sse2,
-    .same_short_text = same_short_text_sse2,
+    .find_header = find_header_sse2,
     .hash_lines = hash_lines_sse2,
     .same_line = same_line_sse2,
 };
@@ -468,8 +408,7 @@ constexpr Table kAvx2Table = {
     .line_feeds_of_64 = line_feeds_of_64_avx2,
     .find_line_feed = find_line_feed_avx2,
     .find_last_line_feed = find_last_line_feed_sse2,
-    .find_pattern = find_pattern_avx2,
-    .same_short_text = same_short_text_sse2,
+    .find_header = find_header_avx2,
     .hash_lines = hash_lines_avx2,
     .same_line = same_line_avx2,
 };

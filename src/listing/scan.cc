@@ -10,6 +10,10 @@ namespace listing {
 
 namespace {
 
+// The search sees a line whole within 64 bytes of a match on either side,
+// and takes it for one piece.
+static_assert(2 * 64 + kernels::PatternSet::kLongest < textio::kMaxPiece);
+
 // A line feed only ever ends a line, so a pattern that holds one before its
 // last character can never be in a line, let alone a header.
 bool can_be_in_a_line(std::string_view pattern) { return pattern.find('\n') >= pattern.size() - 1; }
@@ -53,25 +57,31 @@ std::size_t Scanner::find_selected_header(kernels::PaddedText window, std::size_
   // Where the search goes on, and where a piece begins at or before it.
   std::size_t search_from = from;
   std::size_t piece_from = from;
+  const auto find_header = kernels::active().find_header;
   for (;;) {
-    const kernels::Match found = kernels::active().find_pattern(*search_, window, search_from);
-    if (found.at == std::string_view::npos) return std::string_view::npos;
-    const std::size_t start = textio::piece_start(window, piece_from, found.at);
-    const std::string_view piece = textio::piece_at(window, start);
-    // A match that runs past the piece's end leaves it no header: for a
-    // header it would hold the header's line feed before its own end, and no
-    // such pattern is searched for. A match within the piece holds a '>'
-    // before its last two characters, so the piece is a header when it ends
-    // like one.
-    if (found.at + found.length > start + piece.size() || !ends_like_header(piece)) {
-      // No match in a piece that is no header can count.
-      search_from = piece_from = start + piece.size();
-      continue;
+    const kernels::HeaderStop stop = find_header(*search_, window, piece_from, search_from);
+    if (stop.at == std::string_view::npos) return std::string_view::npos;
+    const std::size_t length = search_->sizes[stop.pattern];
+    std::size_t start = stop.start, end = stop.end;
+    if (end == std::string_view::npos) {
+      // A long line, which the search could not see whole: the piece rule
+      // says where the piece that holds the match is. A match that runs
+      // past the piece's end leaves it no header: for a header it would hold
+      // the header's line feed before its own end, and no such pattern is
+      // searched for. A match within the piece holds a '>' before its last
+      // two characters, so the piece is a header when it ends like one.
+      start = textio::piece_start(window, piece_from, stop.at);
+      end = start + textio::piece_at(window, start).size();
+      if (stop.at + length > end || !ends_like_header(window.view().substr(start, end - start))) {
+        // No match in a piece that is no header can count.
+        search_from = piece_from = end;
+        continue;
+      }
     }
-    const std::size_t at = found.at - start;
-    if (!stands_whole(piece, at, found.length)) {
+    const std::string_view piece = window.view().substr(start, end - start);
+    if (!stands_whole(piece, stop.at - start, length)) {
       // With --exact, a later match in the same header may still stand whole.
-      search_from = found.at + 1;
+      search_from = stop.at + 1;
       piece_from = start;
       continue;
     }
@@ -79,10 +89,10 @@ std::size_t Scanner::find_selected_header(kernels::PaddedText window, std::size_
       // pattern1, when it can be in a header at all, is the first pattern
       // searched for; a match of pattern2 may still have it later on.
       const bool holds_pattern1 =
-          pattern1_searched_ && (found.pattern == 0 || holds_whole(piece, selection_.pattern1));
+          pattern1_searched_ && (stop.pattern == 0 || holds_whole(piece, selection_.pattern1));
       conversation_.note_selected_header(holds_pattern1, found_);
     }
-    return start + piece.size();
+    return end;
   }
 }
 
