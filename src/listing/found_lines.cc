@@ -6,6 +6,7 @@
 #include <new>
 
 #include "kernels/line_hash.h"
+#include "kernels/words.h"
 
 namespace listing {
 
@@ -18,7 +19,9 @@ static_assert(FoundLines::kBlockSize == std::size_t{1} << kBlockBits);
 // length (8 bits) and the top 22 bits of its hash. The table is indexed by
 // the hash's top bits, so those of a slot say where it goes in a table of
 // up to 2^22 slots; and they settle most unequal candidates without a look
-// at the text. A length is never 0, so a real slot is never 0.
+// at the text. A line of up to 4 bytes is kept in the slot itself, in place
+// of the offset: it is never copied, and a repeat of it is settled by the
+// slot alone. A length is never 0, so a real slot is never 0.
 constexpr unsigned kOffsetBits = 34;
 constexpr unsigned kLengthBits = 8;
 constexpr unsigned kTagBits = 64 - kOffsetBits - kLengthBits;
@@ -32,8 +35,12 @@ std::uint64_t tag_of(std::uint64_t hash) { return hash >> (64 - kTagBits); }
 // compare checks.
 std::uint64_t key_of(std::uint64_t hash, std::size_t length) { return tag_of(hash) << kLengthBits | length; }
 
-std::uint64_t pack(std::uint64_t offset, std::size_t length, std::uint64_t hash) {
-  return offset | key_of(hash, length) << kOffsetBits;
+constexpr std::size_t kInlineText = 4;
+
+// The bytes of a line of up to 4 bytes, as a slot keeps them.
+std::uint64_t inline_text(kernels::PaddedText line) {
+  const std::uint32_t bytes = kernels::load32(line.data());
+  return line.size() == kInlineText ? bytes : bytes & ((std::uint32_t{1} << (8 * line.size())) - 1);
 }
 
 std::uint64_t offset_of(std::uint64_t slot) { return slot & kOffsetMask; }
@@ -93,13 +100,20 @@ void FoundLines::look_up_batch() {
 void FoundLines::look_up(kernels::PaddedText line, std::uint64_t hash) {
   const std::size_t mask = slots_.size() - 1;
   const std::uint64_t key = key_of(hash, line.size());
-  const auto same_line = kernels::active().same_line;
   std::size_t i = home_of(hash);
-  for (; slots_[i] != 0; i = (i + 1) & mask) {
-    const std::uint64_t slot = slots_[i];
-    if (slot >> kOffsetBits == key && same_line(text_at(offset_of(slot), line.size()), line)) return;
+  if (line.size() <= kInlineText) {
+    const std::uint64_t slot = inline_text(line) | key << kOffsetBits;
+    for (; slots_[i] != 0; i = (i + 1) & mask)
+      if (slots_[i] == slot) return;
+    slots_[i] = slot;
+  } else {
+    const auto same_line = kernels::active().same_line;
+    for (; slots_[i] != 0; i = (i + 1) & mask) {
+      const std::uint64_t slot = slots_[i];
+      if (slot >> kOffsetBits == key && same_line(text_at(offset_of(slot), line.size()), line)) return;
+    }
+    slots_[i] = store(line) | key << kOffsetBits;
   }
-  slots_[i] = pack(store(line), line.size(), hash);
   report_.write_piece(line);
   ++count_;
   // Linear probing stays short while at most three slots in four are used.
@@ -134,7 +148,12 @@ void FoundLines::grow_table() {
   } else {
     const auto hash_lines = kernels::active().hash_lines;
     place_all([&](std::uint64_t slot) {
-      const kernels::PaddedText text = text_at(offset_of(slot), length_of(slot));
+      const std::size_t length = length_of(slot);
+      char bytes[kInlineText + kernels::kSlack] = {};
+      kernels::store_le<std::uint32_t>(bytes, static_cast<std::uint32_t>(offset_of(slot)));
+      const kernels::PaddedText text = length <= kInlineText
+                                           ? kernels::PaddedText::within(bytes, length, sizeof bytes)
+                                           : text_at(offset_of(slot), length);
       std::uint64_t hash;
       hash_lines(&text, 1, &hash);
       return home_of(hash);
