@@ -56,7 +56,7 @@ FoundLines::FoundLines(textio::DosWriter& report, const Sizes& sizes)
       max_slots_(sizes.max_table_slots),
       batch_size_(sizes.batch_lines),
       lines_(new kernels::PaddedText[sizes.batch_lines]),
-      directions_(new std::string_view[sizes.batch_lines]),
+      directions_(new Direction[sizes.batch_lines]),
       hashes_(new std::uint64_t[sizes.batch_lines]) {
   assert(std::has_single_bit(sizes.first_table_slots) && sizes.first_table_slots >= 2);
   assert(sizes.batch_lines >= 1);
@@ -84,17 +84,31 @@ kernels::PaddedText FoundLines::text_at(std::uint64_t offset, std::size_t length
 
 void FoundLines::look_up_batch() {
   const std::size_t count = waiting_;
-  waiting_ = 0;
   kernels::active().hash_lines(lines_.get(), count, hashes_.get());
   for (std::size_t i = 0; i < count; ++i) kernels::prefetch(&slots_[home_of(hashes_[i])]);
+  // The place of the next direction line, or the end.
+  std::size_t d = 0;
+  std::size_t next = directions_waiting_ > 0 ? directions_[0].place : count;
   for (std::size_t i = 0; i < count; ++i) {
-    if (directions_[i].empty()) {
+    if (i != next) {
       look_up(lines_[i], hashes_[i]);
-    } else {
-      report_.write(directions_[i]);
-      ++count_;
+      continue;
     }
+    write_direction_line(directions_[d].text);
+    next = ++d < directions_waiting_ ? directions_[d].place : count;
   }
+  waiting_ = 0;
+  directions_waiting_ = 0;
+}
+
+void FoundLines::write_direction_line(std::string_view text) {
+  // A direction line holds a line feed only at its end, but for a callsign
+  // that holds one.
+  if (text.find('\n') == text.size() - 1)
+    report_.write_piece(text);
+  else
+    report_.write(text);
+  ++count_;
 }
 
 void FoundLines::look_up(kernels::PaddedText line, std::uint64_t hash) {

@@ -55,7 +55,6 @@ class FoundLines {
   // characters, and stays where it is until settle().
   void add_line(kernels::PaddedText text) {
     lines_[waiting_] = text;
-    directions_[waiting_] = {};
     if (++waiting_ == batch_size_) look_up_batch();
   }
 
@@ -64,8 +63,8 @@ class FoundLines {
   // for what is listed this way: direction lines read as headers, and a body
   // line never does. `text` stays where it is until settle().
   void add_direction_line(std::string_view text) {
+    directions_[directions_waiting_++] = {waiting_, text};
     lines_[waiting_] = no_line();
-    directions_[waiting_] = text;
     if (++waiting_ == batch_size_) look_up_batch();
   }
 
@@ -87,6 +86,7 @@ class FoundLines {
     return kernels::PaddedText::within(kZeros, 0, sizeof kZeros);
   }
   void look_up_batch();
+  void write_direction_line(std::string_view text);
   // Looks the line up in the table, and lists it where it is not there.
   void look_up(kernels::PaddedText line, std::uint64_t hash);
   // Copies `text` after the last stored line and returns the offset of the copy.
@@ -109,7 +109,13 @@ class FoundLines {
   std::size_t batch_size_;
   std::size_t waiting_ = 0;
   std::unique_ptr<kernels::PaddedText[]> lines_;
-  std::unique_ptr<std::string_view[]> directions_;  // Empty for a body line.
+  // The direction lines among them, and their places, in order.
+  struct Direction {
+    std::size_t place;
+    std::string_view text;
+  };
+  std::unique_ptr<Direction[]> directions_;
+  std::size_t directions_waiting_ = 0;
   std::unique_ptr<std::uint64_t[]> hashes_;
   std::size_t count_ = 0;
 };
