@@ -146,33 +146,45 @@ void FoundLines::grow_table() {
   // read in order, and as their homes are their hashes' top bits, the new
   // ones are written nearly in order too. Up to 2^22 slots the slot's own
   // bits give its home; past that its text is hashed again.
-  auto place_all = [&](auto&& home) {
-    for (std::size_t k = 0; k < old.size(); ++k) {
-      const std::uint64_t slot = old[k];
-      if (slot == 0) continue;
-      std::size_t i = home(slot);
-      while (slots_[i] != 0) i = (i + 1) & mask;
-      slots_[i] = slot;
-    }
+  auto place = [&](std::uint64_t slot, std::size_t home) {
+    while (slots_[home] != 0) home = (home + 1) & mask;
+    slots_[home] = slot;
   };
   if (table_bits_ <= kTagBits) {
-    place_all([&](std::uint64_t slot) {
-      return static_cast<std::size_t>(tag_bits(slot) >> (kTagBits - table_bits_));
-    });
-  } else {
-    const auto hash_lines = kernels::active().hash_lines;
-    place_all([&](std::uint64_t slot) {
-      const std::size_t length = length_of(slot);
-      char bytes[kInlineText + kernels::kSlack] = {};
-      kernels::store_le<std::uint32_t>(bytes, static_cast<std::uint32_t>(offset_of(slot)));
-      const kernels::PaddedText text = length <= kInlineText
-                                           ? kernels::PaddedText::within(bytes, length, sizeof bytes)
-                                           : text_at(offset_of(slot), length);
-      std::uint64_t hash;
-      hash_lines(&text, 1, &hash);
-      return home_of(hash);
-    });
+    for (std::size_t k = 0; k < old.size(); ++k)
+      if (const std::uint64_t slot = old[k]; slot != 0)
+        place(slot, static_cast<std::size_t>(tag_bits(slot) >> (kTagBits - table_bits_)));
+    return;
   }
+  // The texts lie all over the blocks: those of a run of slots are asked
+  // for together, then hashed together.
+  constexpr std::size_t kRun = 64;
+  std::uint64_t run[kRun];
+  kernels::PaddedText texts[kRun];
+  std::uint64_t hashes[kRun];
+  char inline_bytes[kRun][kInlineText + kernels::kSlack] = {};
+  std::size_t waiting = 0;
+  auto place_run = [&] {
+    kernels::active().hash_lines(texts, waiting, hashes);
+    for (std::size_t j = 0; j < waiting; ++j) place(run[j], home_of(hashes[j]));
+    waiting = 0;
+  };
+  for (std::size_t k = 0; k < old.size(); ++k) {
+    const std::uint64_t slot = old[k];
+    if (slot == 0) continue;
+    const std::size_t length = length_of(slot);
+    if (length <= kInlineText) {
+      kernels::store_le<std::uint32_t>(inline_bytes[waiting], static_cast<std::uint32_t>(offset_of(slot)));
+      texts[waiting] =
+          kernels::PaddedText::within(inline_bytes[waiting], length, sizeof inline_bytes[waiting]);
+    } else {
+      texts[waiting] = text_at(offset_of(slot), length);
+      kernels::prefetch(texts[waiting].data());
+    }
+    run[waiting++] = slot;
+    if (waiting == kRun) place_run();
+  }
+  place_run();
 }
 
 }  // namespace listing
