@@ -178,6 +178,15 @@ LGSCAN_SKELETON bool same_line_by_64(PaddedText a, PaddedText b, Differ&& differ
   return !differ(a.data() + at, b.data() + at, a.size() - at);
 }
 
+// A level's header search for a count of patterns known when compiled,
+// `of(count)`, with a std::integral_constant, for the count of the set:
+// then the block loop holds nothing but loads, compares and one branch.
+template <typename Of>
+LGSCAN_SKELETON HeaderStop by_pattern_count(const PatternSet& set, Of&& of) {
+  return set.count == 1 ? of(std::integral_constant<std::size_t, 1>{})
+                        : of(std::integral_constant<std::size_t, 2>{});
+}
+
 // find_header of every level, with the level's operations on blocks of 64
 // bytes: `candidates(p)` gives a bit for each of the 64 positions from p at
 // which some pattern's first byte stands and, where that pattern would end,

@@ -163,33 +163,31 @@ bool same_line_neon(PaddedText a, PaddedText b) { return detail::same_line_by_64
 
 // As on x86: a candidate holds a pattern's first byte and, where that
 // pattern would end, its last byte.
-template <std::size_t Count>
-HeaderStop find_header_neon_of(const PatternSet& set, PaddedText window, std::size_t piece_from,
-                               std::size_t from) {
-  uint8x16_t firsts[Count], lasts[Count];
-  std::size_t ends[Count];
-  for (std::size_t k = 0; k < Count; ++k) {
-    firsts[k] = vdupq_n_u8(static_cast<std::uint8_t>(set.padded[k][0]));
-    lasts[k] = vdupq_n_u8(static_cast<std::uint8_t>(set.padded[k][set.sizes[k] - 1]));
-    ends[k] = set.sizes[k] - 1;
-  }
-  auto candidates = [&](const char* p) {
-    return bits_of_64([&](std::size_t at) {
-      uint8x16_t hits = vdupq_n_u8(0);
-      for (std::size_t k = 0; k < Count; ++k)
-        hits = vorrq_u8(hits, vandq_u8(vceqq_u8(load16(p + at), firsts[k]),
-                                       vceqq_u8(load16(p + at + ends[k]), lasts[k])));
-      return hits;
-    });
-  };
-  return detail::find_header_by_blocks(set, window, piece_from, from, candidates, line_feeds_of_64_neon_raw,
-                                       differ_neon);
-}
-
 HeaderStop find_header_neon(const PatternSet& set, PaddedText window, std::size_t piece_from,
                             std::size_t from) {
-  return set.count == 1 ? find_header_neon_of<1>(set, window, piece_from, from)
-                        : find_header_neon_of<2>(set, window, piece_from, from);
+  return detail::by_pattern_count(set, [&](auto count) {
+    constexpr std::size_t kCount = decltype(count)::value;
+    uint8x16_t firsts[kCount], lasts[kCount];
+    std::size_t ends[kCount];
+    for (std::size_t k = 0; k < kCount; ++k) {
+      const unsigned char first = static_cast<unsigned char>(set.padded[k][0]);
+      const unsigned char last = static_cast<unsigned char>(set.padded[k][set.sizes[k] - 1]);
+      firsts[k] = vdupq_n_u8(first);
+      lasts[k] = vdupq_n_u8(last);
+      ends[k] = set.sizes[k] - 1;
+    }
+    auto candidates = [&](const char* p) {
+      return bits_of_64([&](std::size_t at) {
+        uint8x16_t hits = vdupq_n_u8(0);
+        for (std::size_t k = 0; k < kCount; ++k)
+          hits = vorrq_u8(hits, vandq_u8(vceqq_u8(load16(p + at), firsts[k]),
+                                         vceqq_u8(load16(p + at + ends[k]), lasts[k])));
+        return hits;
+      });
+    };
+    return detail::find_header_by_blocks(set, window, piece_from, from, candidates, line_feeds_of_64_neon_raw,
+                                         differ_neon);
+  });
 }
 
 }  // namespace

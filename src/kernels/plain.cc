@@ -120,34 +120,32 @@ bool same_line_plain(PaddedText a, PaddedText b) { return detail::same_line_by_6
 // A candidate holds a pattern's first byte and, where that pattern would
 // end, its last byte: rare outside real matches, for patterns that hold a
 // callsign and a '>'.
-template <std::size_t Count>
-HeaderStop find_header_plain_of(const PatternSet& set, PaddedText window, std::size_t piece_from,
-                                std::size_t from) {
-  Word firsts[Count], lasts[Count];
-  std::size_t ends[Count];
-  for (std::size_t k = 0; k < Count; ++k) {
-    firsts[k] = repeat(static_cast<unsigned char>(set.padded[k][0]));
-    lasts[k] = repeat(static_cast<unsigned char>(set.padded[k][set.sizes[k] - 1]));
-    ends[k] = set.sizes[k] - 1;
-  }
-  auto candidates = [&](const char* p) {
-    std::uint64_t mask = 0;
-    for (std::size_t at = 0; at < 64; at += kWord) {
-      Word hits = 0;
-      for (std::size_t k = 0; k < Count; ++k)
-        hits |= zero_bytes(load_le(p + at) ^ firsts[k]) & zero_bytes(load_le(p + at + ends[k]) ^ lasts[k]);
-      mask |= std::uint64_t{gather_marks(hits)} << at;
-    }
-    return mask;
-  };
-  return detail::find_header_by_blocks(set, window, piece_from, from, candidates, line_feeds_of_64_raw,
-                                       differ_plain);
-}
-
 HeaderStop find_header_plain(const PatternSet& set, PaddedText window, std::size_t piece_from,
                              std::size_t from) {
-  return set.count == 1 ? find_header_plain_of<1>(set, window, piece_from, from)
-                        : find_header_plain_of<2>(set, window, piece_from, from);
+  return detail::by_pattern_count(set, [&](auto count) {
+    constexpr std::size_t kCount = decltype(count)::value;
+    Word firsts[kCount], lasts[kCount];
+    std::size_t ends[kCount];
+    for (std::size_t k = 0; k < kCount; ++k) {
+      const unsigned char first = static_cast<unsigned char>(set.padded[k][0]);
+      const unsigned char last = static_cast<unsigned char>(set.padded[k][set.sizes[k] - 1]);
+      firsts[k] = repeat(first);
+      lasts[k] = repeat(last);
+      ends[k] = set.sizes[k] - 1;
+    }
+    auto candidates = [&](const char* p) {
+      std::uint64_t mask = 0;
+      for (std::size_t at = 0; at < 64; at += kWord) {
+        Word hits = 0;
+        for (std::size_t k = 0; k < kCount; ++k)
+          hits |= zero_bytes(load_le(p + at) ^ firsts[k]) & zero_bytes(load_le(p + at + ends[k]) ^ lasts[k]);
+        mask |= std::uint64_t{gather_marks(hits)} << at;
+      }
+      return mask;
+    };
+    return detail::find_header_by_blocks(set, window, piece_from, from, candidates, line_feeds_of_64_raw,
+                                         differ_plain);
+  });
 }
 
 }  // namespace

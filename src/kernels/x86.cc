@@ -152,38 +152,32 @@ bool same_line_sse2(PaddedText a, PaddedText b) { return detail::same_line_by_64
 
 // A candidate holds a pattern's first byte and, where that pattern would
 // end, its last byte. Patterns hold a callsign and a '>', so the two
-// together are rare outside real matches. `Count`, the number of patterns,
-// is known when compiled, so that the block loop holds nothing but loads,
-// compares and one branch.
-template <std::size_t Count>
-HeaderStop find_header_sse2_of(const PatternSet& set, PaddedText window, std::size_t piece_from,
-                               std::size_t from) {
-  __m128i firsts[Count], lasts[Count];
-  std::size_t ends[Count];
-  for (std::size_t k = 0; k < Count; ++k) {
-    firsts[k] = _mm_set1_epi8(set.padded[k][0]);
-    lasts[k] = _mm_set1_epi8(set.padded[k][set.sizes[k] - 1]);
-    ends[k] = set.sizes[k] - 1;
-  }
-  auto candidates = [&](const char* p) {
-    std::uint64_t mask = 0;
-    for (std::size_t at = 0; at < 64; at += 16) {
-      __m128i hits = _mm_setzero_si128();
-      for (std::size_t k = 0; k < Count; ++k)
-        hits = _mm_or_si128(hits, _mm_and_si128(_mm_cmpeq_epi8(load16(p + at), firsts[k]),
-                                                _mm_cmpeq_epi8(load16(p + at + ends[k]), lasts[k])));
-      mask |= std::uint64_t{mask16(hits)} << at;
-    }
-    return mask;
-  };
-  return detail::find_header_by_blocks(set, window, piece_from, from, candidates, line_feeds_of_64_sse2_raw,
-                                       differ_sse2);
-}
-
+// together are rare outside real matches.
 HeaderStop find_header_sse2(const PatternSet& set, PaddedText window, std::size_t piece_from,
                             std::size_t from) {
-  return set.count == 1 ? find_header_sse2_of<1>(set, window, piece_from, from)
-                        : find_header_sse2_of<2>(set, window, piece_from, from);
+  return detail::by_pattern_count(set, [&](auto count) {
+    constexpr std::size_t kCount = decltype(count)::value;
+    __m128i firsts[kCount], lasts[kCount];
+    std::size_t ends[kCount];
+    for (std::size_t k = 0; k < kCount; ++k) {
+      firsts[k] = _mm_set1_epi8(set.padded[k][0]);
+      lasts[k] = _mm_set1_epi8(set.padded[k][set.sizes[k] - 1]);
+      ends[k] = set.sizes[k] - 1;
+    }
+    auto candidates = [&](const char* p) {
+      std::uint64_t mask = 0;
+      for (std::size_t at = 0; at < 64; at += 16) {
+        __m128i hits = _mm_setzero_si128();
+        for (std::size_t k = 0; k < kCount; ++k)
+          hits = _mm_or_si128(hits, _mm_and_si128(_mm_cmpeq_epi8(load16(p + at), firsts[k]),
+                                                  _mm_cmpeq_epi8(load16(p + at + ends[k]), lasts[k])));
+        mask |= std::uint64_t{mask16(hits)} << at;
+      }
+      return mask;
+    };
+    return detail::find_header_by_blocks(set, window, piece_from, from, candidates, line_feeds_of_64_sse2_raw,
+                                         differ_sse2);
+  });
 }
 
 // ---------------------------------------------------------------- AVX2 --
@@ -352,33 +346,30 @@ LGSCAN_AVX2 bool same_line_avx2(PaddedText a, PaddedText b) {
       a, b, [](const char* p, const char* q, std::size_t n) LGSCAN_AVX2 { return differ_avx2(p, q, n); });
 }
 
-template <std::size_t Count>
-LGSCAN_AVX2 HeaderStop find_header_avx2_of(const PatternSet& set, PaddedText window, std::size_t piece_from,
-                                           std::size_t from) {
-  __m256i firsts[Count], lasts[Count];
-  std::size_t ends[Count];
-  for (std::size_t k = 0; k < Count; ++k) {
-    firsts[k] = _mm256_set1_epi8(set.padded[k][0]);
-    lasts[k] = _mm256_set1_epi8(set.padded[k][set.sizes[k] - 1]);
-    ends[k] = set.sizes[k] - 1;
-  }
-  auto half = [&](const char* p) LGSCAN_AVX2 {
-    __m256i hits = _mm256_setzero_si256();
-    for (std::size_t k = 0; k < Count; ++k)
-      hits = _mm256_or_si256(hits, _mm256_and_si256(_mm256_cmpeq_epi8(load256(p), firsts[k]),
-                                                    _mm256_cmpeq_epi8(load256(p + ends[k]), lasts[k])));
-    return std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(hits))};
-  };
-  return detail::find_header_by_blocks(
-      set, window, piece_from, from, [&](const char* p) LGSCAN_AVX2 { return half(p) | half(p + 32) << 32; },
-      [](const char* p) LGSCAN_AVX2 { return line_feeds_of_64_avx2_raw(p); },
-      [](const char* p, const char* q, std::size_t n) LGSCAN_AVX2 { return differ_avx2(p, q, n); });
-}
-
 LGSCAN_AVX2 HeaderStop find_header_avx2(const PatternSet& set, PaddedText window, std::size_t piece_from,
                                         std::size_t from) {
-  return set.count == 1 ? find_header_avx2_of<1>(set, window, piece_from, from)
-                        : find_header_avx2_of<2>(set, window, piece_from, from);
+  return detail::by_pattern_count(set, [&](auto count) LGSCAN_AVX2 {
+    constexpr std::size_t kCount = decltype(count)::value;
+    __m256i firsts[kCount], lasts[kCount];
+    std::size_t ends[kCount];
+    for (std::size_t k = 0; k < kCount; ++k) {
+      firsts[k] = _mm256_set1_epi8(set.padded[k][0]);
+      lasts[k] = _mm256_set1_epi8(set.padded[k][set.sizes[k] - 1]);
+      ends[k] = set.sizes[k] - 1;
+    }
+    auto half = [&](const char* p) LGSCAN_AVX2 {
+      __m256i hits = _mm256_setzero_si256();
+      for (std::size_t k = 0; k < kCount; ++k)
+        hits = _mm256_or_si256(hits, _mm256_and_si256(_mm256_cmpeq_epi8(load256(p), firsts[k]),
+                                                      _mm256_cmpeq_epi8(load256(p + ends[k]), lasts[k])));
+      return std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(hits))};
+    };
+    return detail::find_header_by_blocks(
+        set, window, piece_from, from,
+        [&](const char* p) LGSCAN_AVX2 { return half(p) | half(p + 32) << 32; },
+        [](const char* p) LGSCAN_AVX2 { return line_feeds_of_64_avx2_raw(p); },
+        [](const char* p, const char* q, std::size_t n) LGSCAN_AVX2 { return differ_avx2(p, q, n); });
+  });
 }
 
 #undef LGSCAN_AVX2
