@@ -20,6 +20,18 @@ expect() {  # expect NAME CONDITION...
 # from a plain file: what every short input must come out as.
 head -c 300 "$sample" >"$work/prefix.log"
 "$lgscan" -b k1abc n0xyz-7 <"$work/prefix.log" >"$work/prefix.want"
+# What the report holds while the prefix's last, unended line waits: the
+# command sends it out before it reads again, so a case can wait for it
+# rather than guess how long the command takes to get there.
+sed '$d' "$work/prefix.log" | "$lgscan" -b k1abc n0xyz-7 >"$work/partial.want"
+arrived() {  # arrived FILE: FILE holds the partial report within 20 seconds
+  local tries
+  for ((tries = 0; tries < 400; tries++)); do
+    cmp -s "$1" "$work/partial.want" && return 0
+    sleep 0.05
+  done
+  return 1
+}
 
 # Standard output closed.
 "$lgscan" -r k1abc <"$sample" >&- 2>"$work/err"
@@ -44,7 +56,7 @@ mkfifo "$work/fifo2"
 writer=$!
 "$lgscan" -b k1abc n0xyz-7 <"$work/fifo2" >"$work/out" 2>"$work/err" &
 reader=$!
-sleep 0.5
+expect "killed writer: the lines so far, while the writer lives" arrived "$work/out"
 kill -9 $writer
 wait $writer 2>/dev/null
 wait $reader
@@ -55,9 +67,9 @@ expect "killed writer: report of what arrived" cmp -s "$work/out" "$work/prefix.
 # A read that fails after part of the log has arrived: the peer of a TCP
 # connection resets it.
 if command -v python3 >/dev/null; then
-  python3 - "$lgscan" "$work/prefix.log" "$work/out" "$work/err" <<'PY'
+  python3 - "$lgscan" "$work/prefix.log" "$work/out" "$work/err" "$work/partial.want" <<'PY'
 import socket, struct, subprocess, sys, time
-lgscan, prefix, out_path, err_path = sys.argv[1:]
+lgscan, prefix, out_path, err_path, partial_path = sys.argv[1:]
 server = socket.socket()
 server.bind(("127.0.0.1", 0))
 server.listen(1)
@@ -67,7 +79,13 @@ with open(out_path, "wb") as out, open(err_path, "wb") as err:
     run = subprocess.Popen([lgscan, "-b", "k1abc", "n0xyz-7"], stdin=client, stdout=out, stderr=err)
     client.close()
     peer.sendall(open(prefix, "rb").read())
-    time.sleep(0.5)
+    # The reset may throw away what the command has not read yet: wait until
+    # it has sent out the lines of what it read.
+    partial = open(partial_path, "rb").read()
+    for _ in range(400):
+        if open(out_path, "rb").read() == partial:
+            break
+        time.sleep(0.05)
     peer.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
     peer.close()
     sys.exit(run.wait(timeout=20))
