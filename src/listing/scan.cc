@@ -65,14 +65,14 @@ std::size_t Scanner::find_selected_header(kernels::PaddedText window, std::size_
     std::size_t start = stop.start, end = stop.end;
     if (end == std::string_view::npos) {
       // A long line, which the search could not see whole: the piece rule
-      // says where the piece that holds the match is. A match that runs
-      // past the piece's end leaves it no header: for a header it would hold
-      // the header's line feed before its own end, and no such pattern is
-      // searched for. A match within the piece holds a '>' before its last
-      // two characters, so the piece is a header when it ends like one.
+      // says where the piece that holds the match is. A match within the
+      // piece holds a '>' before its last two characters, so the piece is a
+      // header when it ends like one. A match cannot run past the end of a
+      // piece that does: it would hold the line feed before its own end, and
+      // no such pattern is searched for.
       start = textio::piece_start(window, piece_from, stop.at);
       end = start + textio::piece_at(window, start).size();
-      if (stop.at + length > end || !ends_like_header(window.view().substr(start, end - start))) {
+      if (!ends_like_header(window.view().substr(start, end - start))) {
         // No match in a piece that is no header can count.
         search_from = piece_from = end;
         continue;
