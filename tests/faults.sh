@@ -160,7 +160,7 @@ expect "growing file: what was added is read" cmp -s "$work/out" \
 # Memory runs out: every line distinct and selected, under a small limit.
 if [ "${3:-}" != --no-memory-limit ]; then
   { echo 'A>B:'; seq 1 20000000; } >"$work/distinct.log"
-  (ulimit -v 120000; "$lgscan" -r b <"$work/distinct.log" >"$work/out" 2>"$work/err")
+  (ulimit -v 120000; "$lgscan" -r b <"$work/distinct.log" >/dev/null 2>"$work/err")
   status=$?
   expect "out of memory: status 1" test $status -eq 1
   expect "out of memory: diagnostic" grep -qx 'lgscan: out of memory' "$work/err"
