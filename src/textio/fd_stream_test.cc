@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -89,21 +88,22 @@ TEST(FdSource, APipeEndsWhenItsWriterIsDone) {
 }
 
 // A write that the system takes only in part goes on with the rest, and the
-// failure of that is what the sink reports. A limit on file size makes the
-// system take part of a write, in a child process of its own.
+// failure of that is what the sink reports. A soft limit on file size makes
+// the system take part of a write; it is raised again at once, in this
+// process, since a child would end with whatever a memory checker adds.
 TEST(FdSink, AShortWriteGoesOnWithTheRest) {
   TempFile file("");
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit = {10, 10};
-    setrlimit(RLIMIT_FSIZE, &limit);
-    _exit(FdSink(file.fd()).write(std::string(100, 'x')) == EFBIG ? 0 : 1);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  if (saved.rlim_max != RLIM_INFINITY && saved.rlim_max < 10) GTEST_SKIP() << "file size limit below 10 bytes";
+  const auto saved_handler = signal(SIGXFSZ, SIG_IGN);
+  rlimit limit = saved;
+  limit.rlim_cur = 10;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+  const int error = FdSink(file.fd()).write(std::string(100, 'x'));
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, saved_handler);
+  EXPECT_EQ(error, EFBIG);
   EXPECT_EQ(lseek(file.fd(), 0, SEEK_END), 10);
 }
 
