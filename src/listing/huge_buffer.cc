@@ -36,18 +36,18 @@ HugeBuffer::HugeBuffer(std::size_t size) {
   char* first = static_cast<char*>(start);
   char* aligned = first + (kHugePage - reinterpret_cast<std::uintptr_t>(first) % kHugePage) % kHugePage;
   bytes_ = aligned;
-  map_start_ = first;
-  map_length_ = mapped;
   // The aligned part is kept and the rest given back, at page boundaries
-  // on both sides. Should the system refuse, the whole mapping stays and
-  // goes at the end, so that nothing leaks either way.
-  char* const end = first + mapped;
+  // on both sides. Where the system refuses a side, that side stays mapped
+  // and goes at the end: what is given back at the end is only what is
+  // still mapped, so nothing leaks and nothing is given back twice.
+  char* map_start = first;
+  char* map_end = first + mapped;
   char* const kept_end = aligned + length;
-  if ((aligned == first || munmap(first, static_cast<std::size_t>(aligned - first)) == 0) &&
-      (kept_end == end || munmap(kept_end, static_cast<std::size_t>(end - kept_end)) == 0)) {
-    map_start_ = aligned;
-    map_length_ = length;
-  }
+  if (aligned != first && munmap(first, static_cast<std::size_t>(aligned - first)) == 0) map_start = aligned;
+  if (kept_end != map_end && munmap(kept_end, static_cast<std::size_t>(map_end - kept_end)) == 0)
+    map_end = kept_end;
+  map_start_ = map_start;
+  map_length_ = static_cast<std::size_t>(map_end - map_start);
   // A hint only: where the system has no huge pages to give, nothing changes.
   if (size >= kHugePage) madvise(bytes_, size, MADV_HUGEPAGE);
 }
