@@ -102,7 +102,15 @@ int run(std::span<const std::string_view> words, const Streams& streams) {
   FlushingSource input(streams.input, streams.input_may_wait, out);
   textio::DosReader reader(input, streams.read_size);
   FoundLines found_lines(out, streams.list_sizes);
-  Scanner(selection, found_lines).scan_log(reader);
+  try {
+    Scanner(selection, found_lines).scan_log(reader);
+  } catch (...) {
+    // Memory ran out. The lines listed so far are whole in the writer, as a
+    // line is written only once it is stored: they go out before the report
+    // of the failure.
+    out.flush();
+    throw;
+  }
 
   // The report leaves before any diagnostic, so that with both streams on
   // one terminal or file the diagnostic follows it rather than cutting into it.

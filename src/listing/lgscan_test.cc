@@ -240,6 +240,19 @@ TEST(RunLgscan, EveryAllocationFailureEndsInOutOfMemoryAfterTheBanner) {
   EXPECT_EQ(err.text(), "lgscan: out of memory\n");
 }
 
+// Memory that runs out while the list grows ends the report after the
+// lines listed so far, each whole, and before the report of the failure.
+TEST(RunLgscan, MemoryThatRunsOutMidwayEndsTheReportAfterWholeLines) {
+  textio::MemorySource source("A>B:\nline one\nline two\nline three\nline four\nline five\n", 4);
+  textio::StringSink out, err;
+  std::vector<std::string_view> words = {"-r", "b"};
+  // A table that may not grow past 4 slots is full after the fourth line.
+  const FoundLines::Sizes sizes = {.first_table_slots = 2, .max_table_slots = 4};
+  EXPECT_EQ(run_lgscan(words, {source, out, err, 4, 8, false, false, sizes}), 1);
+  EXPECT_EQ(out.text(), "Listing all messages received by B\r\nline one\r\nline two\r\nline three\r\nline four\r\n");
+  EXPECT_EQ(err.text(), "lgscan: out of memory\n");
+}
+
 TEST(RunLgscan, BrokenPipeEndsQuietly) {
   Outcome r = run({"-r", "b"}, "A>B:\nhello\n", 0, textio::StringSink(0, EPIPE));
   EXPECT_EQ(r.status, 1);
