@@ -49,15 +49,17 @@ double gigabytes_per_second(std::size_t bytes, const std::function<void()>& work
 
 volatile std::size_t sink;  // Keeps the compiler from dropping the work.
 
-// Cleans `text` 256 KiB at a time into one buffer, as the reader does.
-std::size_t clean_in_windows(const char* text, std::size_t size) {
+// Cleans the first `size` bytes of `log`, which has the slack after them,
+// 256 KiB at a time into one buffer, as the reader does.
+std::size_t clean_in_windows(const std::string& log, std::size_t size) {
   constexpr std::size_t kWindow = std::size_t{256} << 10;
   static kernels::PaddedBuffer window(kWindow);
   std::size_t kept = 0;
   bool ended = false;
   for (std::size_t at = 0; at < size; at += kWindow) {
     const std::size_t n = std::min(kWindow, size - at);
-    kept += kernels::active().clean_copy(text + at, n, window.room(0, n), ended);
+    kept += kernels::active().clean_copy(kernels::PaddedText::within(log.data() + at, n, log.size() - at),
+                                         window.room(0, n), ended);
   }
   return kept;
 }
@@ -92,11 +94,11 @@ int main() {
       // A window's worth at a time into one buffer, as the reader cleans.
       {"cleaning copy, CR LF log",
        [&] {
-         return gigabytes_per_second(crlf_size, [&] { sink = clean_in_windows(crlf.data(), crlf_size); });
+         return gigabytes_per_second(crlf_size, [&] { sink = clean_in_windows(crlf, crlf_size); });
        }},
       {"cleaning copy, NUL log",
        [&] {
-         return gigabytes_per_second(nul_size, [&] { sink = clean_in_windows(nul.data(), nul_size); });
+         return gigabytes_per_second(nul_size, [&] { sink = clean_in_windows(nul, nul_size); });
        }},
       {"line-feed search, by line",
        [&] {

@@ -42,12 +42,12 @@ std::size_t find_unclean_plain(const char* text, std::size_t size);
 // bytes it wrote. `out` needs no slack.
 std::size_t clean_copy_bytewise(const char* text, std::size_t size, char* out, bool& ended);
 
-// A cleaning copy as the table has it, from one that takes where its output
-// goes: the room says that the slack is there, which the raw kernels, as
-// they call one another for what is left of a text, rely on.
+// A cleaning copy as the table has it, from one that takes raw pointers:
+// the text and the room say that the slack is there, which the raw kernels,
+// as they call one another for what is left of a text, rely on.
 template <std::size_t (*Clean)(const char*, std::size_t, char*, bool&)>
-std::size_t clean_copy_entry(const char* text, std::size_t size, PaddedRoom out, bool& ended) {
-  return Clean(text, size, out.data(), ended);
+std::size_t clean_copy_entry(PaddedText text, PaddedRoom out, bool& ended) {
+  return Clean(text.data(), text.size(), out.data(), ended);
 }
 
 // Copies text[0, size) to `out` with a CR before every line feed, a byte at

@@ -100,6 +100,7 @@ PatternSet::PatternSet(std::span<const std::string_view> given) : count(given.si
   for (std::size_t k = 0; k < count; ++k) {
     const std::string_view pattern = given[k];
     assert(!pattern.empty() && pattern.size() <= kLongest && pattern.find('>') != std::string_view::npos);
+    assert(pattern.find('\n') >= pattern.size() - 1);
     sizes[k] = pattern.size();
     std::memcpy(padded[k].data(), pattern.data(), pattern.size());
   }

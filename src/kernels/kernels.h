@@ -25,14 +25,13 @@ inline constexpr unsigned char kNul = 0x00;
 inline constexpr unsigned char kCarriageReturn = 0x0D;
 inline constexpr unsigned char kEndOfText = 0x1A;  // Ctrl-Z
 
-// One or two patterns, each of 1 to 64 bytes and each holding a '>', made
-// ready once for the many searches of a scan.
+// One or two patterns, each of 1 to 64 bytes, each holding a '>' and no line
+// feed but as its last byte, made ready once for the many searches of a
+// scan. (The search finds a match's line from the match's last byte on.)
 struct PatternSet {
   static constexpr std::size_t kLongest = 64;
 
   explicit PatternSet(std::span<const std::string_view> patterns);
-
-  std::string_view pattern(std::size_t k) const { return {padded[k].data(), sizes[k]}; }
 
   std::size_t count;
   std::array<std::size_t, 2> sizes{};
@@ -58,11 +57,12 @@ struct Table {
   // (top bit set, NUL, CR or Ctrl-Z), or `size`.
   std::size_t (*find_unclean)(const char* text, std::size_t size);
 
-  // Copies text[0, size) to `out` cleaned: every top bit cleared, NUL and
-  // CR dropped; it stops at a Ctrl-Z, setting `ended`. Returns how many
-  // bytes it wrote. `out` does not overlap the text and has room for `size`
-  // bytes.
-  std::size_t (*clean_copy)(const char* text, std::size_t size, PaddedRoom out, bool& ended);
+  // Copies the text to `out` cleaned: every top bit cleared, NUL and CR
+  // dropped; it stops at a Ctrl-Z, setting `ended`. Returns how many bytes
+  // it wrote. `out` does not overlap the text and has room for as many
+  // bytes as the text has; the kernels read past the one and write past the
+  // other.
+  std::size_t (*clean_copy)(PaddedText text, PaddedRoom out, bool& ended);
 
   // Copies text[0, size) to `out` with a CR before every line feed, and
   // returns how many bytes it wrote. The text needs no slack; `out` has

@@ -100,8 +100,8 @@ TEST(CleanCopy, AgreesWithAByteAtATimeCleaning) {
       // counted: the buffer starts full of a byte that cleaning never keeps.
       std::string out(raw.size() + kSlack, '\r');
       bool ended = false;
-      std::size_t kept = active().clean_copy(text.data(), text.size,
-                                             PaddedRoom::within(out.data(), raw.size(), out.size()), ended);
+      std::size_t kept =
+          active().clean_copy(text.text(), PaddedRoom::within(out.data(), raw.size(), out.size()), ended);
       ASSERT_EQ(out.substr(0, kept), want) << "round " << round;
       ASSERT_EQ(ended, want_ended) << "round " << round;
       ASSERT_EQ(text.bytes().substr(0, raw.size()), raw) << "the input is left as it was";
@@ -132,8 +132,8 @@ TEST(CleanCopy, BlocksWhoseQuartersAreDroppedWholeOrKeptWhole) {
         Padded text(raw, '\r');
         std::string out(raw.size() + kSlack, '\r');
         bool ended = false;
-        const std::size_t kept = active().clean_copy(
-            text.data(), text.size, PaddedRoom::within(out.data(), raw.size(), out.size()), ended);
+        const std::size_t kept =
+            active().clean_copy(text.text(), PaddedRoom::within(out.data(), raw.size(), out.size()), ended);
         ASSERT_EQ(out.substr(0, kept), want) << "combination " << combination << ", lead " << lead;
       }
     }

@@ -58,8 +58,7 @@ unsigned one_bit_per_byte(uint8x16_t bytes) {
 // As on x86: each block of 16 is stored with its top bits cleared, and where
 // it has bytes to drop, each run between them is stored on its own, right
 // behind the run before.
-std::size_t clean_copy_neon(const char* text, std::size_t size, PaddedRoom room, bool& ended) {
-  char* const out = room.data();
+std::size_t clean_copy_neon(const char* text, std::size_t size, char* out, bool& ended) {
   const uint8x16_t low_bits = vdupq_n_u8(0x7F);
   const uint8x16_t cr = vdupq_n_u8(kCarriageReturn);
   const uint8x16_t eot = vdupq_n_u8(kEndOfText);
@@ -197,7 +196,7 @@ namespace detail {
 const Table kNeonTable = {
     .level = Level::kNeon,
     .find_unclean = find_unclean_neon,
-    .clean_copy = clean_copy_neon,
+    .clean_copy = detail::clean_copy_entry<clean_copy_neon>,
     .expand_line_feeds = expand_line_feeds_neon,
     .line_feeds_of_64 = line_feeds_of_64_neon,
     .find_line_feed = find_line_feed_neon,

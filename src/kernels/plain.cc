@@ -32,8 +32,7 @@ constexpr Word line_feed_bytes(Word w) { return zero_bytes(w ^ repeat('\n')); }
 
 // A word with nothing to drop is stored whole, its top bits cleared; any
 // other goes a byte at a time.
-std::size_t clean_copy_plain(const char* text, std::size_t size, PaddedRoom room, bool& ended) {
-  char* const out = room.data();
+std::size_t clean_copy_plain(const char* text, std::size_t size, char* out, bool& ended) {
   std::size_t in = 0, kept = 0;
   for (; in + kWord <= size; in += kWord) {
     const Word w = load_le(text + in) & kLowBits;
@@ -192,7 +191,7 @@ std::size_t expand_line_feeds_bytewise(const char* text, std::size_t size, char*
 const Table kPlainTable = {
     .level = Level::kPlain,
     .find_unclean = find_unclean_plain,
-    .clean_copy = clean_copy_plain,
+    .clean_copy = detail::clean_copy_entry<clean_copy_plain>,
     .expand_line_feeds = expand_line_feeds_plain,
     .line_feeds_of_64 = line_feeds_of_64_plain,
     .find_line_feed = find_line_feed_plain,

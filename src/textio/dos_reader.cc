@@ -45,7 +45,7 @@ kernels::PaddedText DosReader::next_window() {
     // Otherwise it is cleaned behind the carried piece: up to the last line
     // feed, or all of it when it has none, as a long line does.
     const std::size_t take = cut > 0 ? cut : raw.size;
-    const std::size_t size = carry_ + kernels.clean_copy(raw.bytes, take, clean_.room(carry_, take), ended_);
+    const std::size_t size = carry_ + kernels.clean_copy(raw_.text(0, take), clean_.room(carry_, take), ended_);
     raw_consumed_ += take;
     const std::size_t whole =
         ended_ || (raw.last && take == raw.size) ? size : end_of_whole_pieces(clean_.data(), size);
