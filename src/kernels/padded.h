@@ -35,7 +35,6 @@ class PaddedText {
   const char* data() const { return data_; }
   std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
-  char operator[](std::size_t i) const { return data_[i]; }
   std::string_view view() const { return {data_, size_}; }
   operator std::string_view() const { return view(); }
 

@@ -7,7 +7,8 @@
 // however many lines are listed. Each slot of the table holds all that the
 // list knows of its line: where its copy is, its length and the top bits of
 // its hash, by which the table is indexed; so the table grows from its own
-// slots, without a look at the text.
+// slots. (Past 2^22 slots those bits are too few, and each stored copy is
+// hashed again, from where its slot says it is.)
 //
 // Lines are looked up a batch at a time: every line of the batch is hashed
 // and its slot asked for before the first is probed, so that the waits for
@@ -36,7 +37,8 @@ class FoundLines {
     // The table's slots at the start; a power of two. Tests make it small,
     // so that every run grows the table many times.
     std::size_t first_table_slots = 1024;
-    // The table never grows past this many slots: when it would, add_line
+    // The table never grows past this many slots: when it would, the call
+    // that looks the batch up (add_line, add_direction_line or settle)
     // throws std::bad_alloc, as when memory runs out. The default is the
     // most that the target can address.
     std::size_t max_table_slots = std::size_t(-1) / sizeof(std::uint64_t);

@@ -7,7 +7,8 @@
 //
 // Pieces are found here, and nowhere else but in the scan's loop over the
 // body lines of a selected message, which follows the same rule 64 bytes at
-// a time.
+// a time. (The header search finds a line's ends itself only where the line
+// is shorter than a piece, which the rule leaves whole.)
 #ifndef LGSCAN_TEXTIO_PIECES_H_
 #define LGSCAN_TEXTIO_PIECES_H_
 
