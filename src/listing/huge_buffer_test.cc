@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "kernels/kernels.h"
 #include "listing/found_lines.h"
@@ -76,6 +77,21 @@ TEST(HugeBuffer, GivesBackAllItMappedAsListsComeAndGo) {
   const AddressSpace after = address_space();
   EXPECT_LE(after.kib, before.kib + 16 * 1024) << "address space grew from " << before.kib << " KiB";
   EXPECT_LE(after.mappings, before.mappings + 16) << "mappings grew from " << before.mappings;
+}
+
+TEST(HugeBuffer, HoldsLittleMoreThanItsOwnPagesWhileItLives) {
+  // The alignment asks the system for a huge page more than the buffer
+  // needs, and what lies beside the aligned part goes back at once.
+  constexpr std::size_t kCount = 64;
+  const std::size_t size = HugeBuffer::kHugePage + kernels::kSlack;
+  const AddressSpace before = address_space();
+  std::vector<HugeBuffer> buffers;
+  buffers.reserve(kCount);
+  for (std::size_t i = 0; i < kCount; ++i) buffers.emplace_back(size);
+  const AddressSpace during = address_space();
+  // Each buffer is its size rounded up to a page, of up to 64 KiB.
+  const std::size_t own_kib = kCount * (size + 64 * 1024) / 1024;
+  EXPECT_LE(during.kib, before.kib + own_kib + 8 * 1024) << "address space grew from " << before.kib << " KiB";
 }
 
 #endif
