@@ -115,7 +115,7 @@ int main() {
          return gigabytes_per_second(size, [&] {
            std::uint64_t total = 0;
            for (std::size_t at = 0; at + 64 <= size; at += 64)
-             total += kernels::active().line_feeds_of_64(
+             total += kernels::active().line_feed_bits(
                  kernels::PaddedText::within(log.data() + at, 64, log.size() - at));
            sink = static_cast<std::size_t>(total);
          });

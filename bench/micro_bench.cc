@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "listing/found_lines.h"
+#include "distinct/found_lines.h"
 #include "listing/lgscan.h"
 #include "log_generator.h"
 #include "textio/dos_reader.h"
@@ -93,10 +93,10 @@ void BM_AddLine(benchmark::State& state, double distinct, std::size_t prefix, in
   for (auto _ : state) {
     NullSink sink;
     textio::DosWriter report(sink);
-    listing::FoundLines found(report);
+    distinct::FoundLines found(report);
     for (int round = 0; round < rounds; ++round)
       for (kernels::PaddedText line : lines) found.add_line(line);
-    found.settle();
+    found.finish_batch();
     benchmark::DoNotOptimize(found.size());
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * rounds * lines.size()));

@@ -36,7 +36,7 @@ struct Outcome {
 };
 
 Outcome run(const std::vector<std::string_view>& words, std::string_view log, std::size_t read_size,
-            std::size_t write_size, const listing::FoundLines::Sizes& list_sizes = {}) {
+            std::size_t write_size, const distinct::FoundLines::Sizes& list_sizes = {}) {
   textio::MemorySource source(log, read_size);
   textio::StringSink out, err;
   listing::Streams streams{source, out, err, read_size, write_size};
@@ -127,7 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string_view report = std::string_view(large.out).substr(banner.size());
   if (!command.lf_line_ends) check_dos_text(report);
   const reference::Listing listing = {selection.pattern1, selection.pattern2, selection.between_mode,
-                                      selection.whole_before, selection.whole_after};
+                                      selection.exact_sender, selection.exact_receiver};
   require(report == text(reference::report(log, listing)), "the report differs from the reference");
   if (!selection.between_mode) check_no_repeats(report);
 

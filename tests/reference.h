@@ -63,8 +63,8 @@ struct Listing {
   std::string pattern1;
   std::string pattern2;
   bool between_mode = false;
-  bool whole_before = false;
-  bool whole_after = false;
+  bool exact_sender = false;
+  bool exact_receiver = false;
 };
 
 inline bool callsign_character(char c) {
@@ -76,8 +76,8 @@ inline bool holds(const std::string& header, const std::string& pattern, const L
   for (std::size_t at = 0; at + pattern.size() <= header.size(); ++at) {
     if (header.compare(at, pattern.size(), pattern) != 0) continue;
     const std::size_t end = at + pattern.size();
-    if (listing.whole_before && at > 0 && callsign_character(header[at - 1])) continue;
-    if (listing.whole_after && end < header.size() && callsign_character(header[end])) continue;
+    if (listing.exact_sender && at > 0 && callsign_character(header[at - 1])) continue;
+    if (listing.exact_receiver && end < header.size() && callsign_character(header[end])) continue;
     return true;
   }
   return false;

@@ -46,7 +46,7 @@ std::size_t clean_copy_bytewise(const char* text, std::size_t size, char* out, b
 // the text and the room say that the slack is there, which the raw kernels,
 // as they call one another for what is left of a text, rely on.
 template <std::size_t (*Clean)(const char*, std::size_t, char*, bool&)>
-std::size_t clean_copy_entry(PaddedText text, PaddedRoom out, bool& ended) {
+std::size_t clean_copy_entry(PaddedText text, PaddedOutput out, bool& ended) {
   return Clean(text.data(), text.size(), out.data(), ended);
 }
 
@@ -182,7 +182,7 @@ LGSCAN_SKELETON bool same_line_by_64(PaddedText a, PaddedText b, Differ&& differ
 // `of(count)`, with a std::integral_constant, for the count of the set:
 // then the block loop holds nothing but loads, compares and one branch.
 template <typename Of>
-LGSCAN_SKELETON HeaderStop by_pattern_count(const PatternSet& set, Of&& of) {
+LGSCAN_SKELETON HeaderStop dispatch_on_pattern_count(const PatternSet& set, Of&& of) {
   return set.count == 1 ? of(std::integral_constant<std::size_t, 1>{})
                         : of(std::integral_constant<std::size_t, 2>{});
 }

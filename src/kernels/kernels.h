@@ -62,16 +62,16 @@ struct Table {
   // it wrote. `out` does not overlap the text and has room for as many
   // bytes as the text has; the kernels read past the one and write past the
   // other.
-  std::size_t (*clean_copy)(PaddedText text, PaddedRoom out, bool& ended);
+  std::size_t (*clean_copy)(PaddedText text, PaddedOutput out, bool& ended);
 
   // Copies text[0, size) to `out` with a CR before every line feed, and
   // returns how many bytes it wrote. The text needs no slack; `out` has
   // room for twice `size` bytes.
-  std::size_t (*expand_line_feeds)(const char* text, std::size_t size, PaddedRoom out);
+  std::size_t (*expand_line_feeds)(const char* text, std::size_t size, PaddedOutput out);
 
   // A bit for each line feed among the first 64 bytes of `text`, or all of
   // it where it is shorter, the first byte in the lowest bit.
-  std::uint64_t (*line_feeds_of_64)(PaddedText text);
+  std::uint64_t (*line_feed_bits)(PaddedText text);
 
   // The position of the first line feed in `text`, or its size.
   std::size_t (*find_line_feed)(PaddedText text);

@@ -101,7 +101,7 @@ TEST(CleanCopy, AgreesWithAByteAtATimeCleaning) {
       std::string out(raw.size() + kSlack, '\r');
       bool ended = false;
       std::size_t kept =
-          active().clean_copy(text.text(), PaddedRoom::within(out.data(), raw.size(), out.size()), ended);
+          active().clean_copy(text.text(), PaddedOutput::within(out.data(), raw.size(), out.size()), ended);
       ASSERT_EQ(out.substr(0, kept), want) << "round " << round;
       ASSERT_EQ(ended, want_ended) << "round " << round;
       ASSERT_EQ(text.bytes().substr(0, raw.size()), raw) << "the input is left as it was";
@@ -133,7 +133,7 @@ TEST(CleanCopy, BlocksWhoseQuartersAreDroppedWholeOrKeptWhole) {
         std::string out(raw.size() + kSlack, '\r');
         bool ended = false;
         const std::size_t kept =
-            active().clean_copy(text.text(), PaddedRoom::within(out.data(), raw.size(), out.size()), ended);
+            active().clean_copy(text.text(), PaddedOutput::within(out.data(), raw.size(), out.size()), ended);
         ASSERT_EQ(out.substr(0, kept), want) << "combination " << combination << ", lead " << lead;
       }
     }
@@ -156,7 +156,7 @@ TEST(ExpandLineFeeds, PutsACrBeforeEveryLineFeedAndReadsNoFurther) {
       std::vector<char> exact(text.begin(), text.end());
       std::string out(2 * text.size() + kSlack, '?');
       std::size_t written = active().expand_line_feeds(
-          exact.data(), exact.size(), PaddedRoom::within(out.data(), 2 * exact.size(), out.size()));
+          exact.data(), exact.size(), PaddedOutput::within(out.data(), 2 * exact.size(), out.size()));
       ASSERT_EQ(out.substr(0, written), want) << "round " << round;
     }
   });
@@ -175,7 +175,7 @@ TEST(LineFeeds, MasksAndSearchesAgreeWithAByteLoop) {
       std::uint64_t want = 0;
       for (std::size_t i = 0; i < std::min<std::size_t>(64, size); ++i)
         want |= std::uint64_t{text[i] == '\n'} << i;
-      ASSERT_EQ(active().line_feeds_of_64(padded.text()), want) << "round " << round;
+      ASSERT_EQ(active().line_feed_bits(padded.text()), want) << "round " << round;
       const std::size_t limit = size == 0 ? 0 : rng() % (size + 1);
       ASSERT_EQ(active().find_line_feed(padded.text().substr(0, limit)), std::min(text.find('\n'), limit))
           << "round " << round << ", limit " << limit;

@@ -83,7 +83,7 @@ std::size_t clean_copy_neon(const char* text, std::size_t size, char* out, bool&
   return kept + detail::clean_copy_bytewise(text + in, size - in, out + kept, ended);
 }
 
-std::size_t expand_line_feeds_neon(const char* text, std::size_t size, PaddedRoom room) {
+std::size_t expand_line_feeds_neon(const char* text, std::size_t size, PaddedOutput room) {
   const uint8x16_t newline = vdupq_n_u8('\n');
   char* const out = room.data();
   return detail::expand_by_blocks<16>(text, size, out, [&](std::size_t in, std::size_t to) {
@@ -107,17 +107,17 @@ std::uint64_t bits_of_64(Hits&& hits) {
   return vgetq_lane_u64(vreinterpretq_u64_u8(sums), 0);
 }
 
-std::uint64_t line_feeds_of_64_neon_raw(const char* text) {
+std::uint64_t line_feed_bits_neon_raw(const char* text) {
   const uint8x16_t newline = vdupq_n_u8('\n');
   return bits_of_64([&](std::size_t at) { return vceqq_u8(load16(text + at), newline); });
 }
 
-std::uint64_t line_feeds_of_64_neon(PaddedText text) {
-  return line_feeds_of_64_neon_raw(text.data()) & detail::first_bits(text.size());
+std::uint64_t line_feed_bits_neon(PaddedText text) {
+  return line_feed_bits_neon_raw(text.data()) & detail::first_bits(text.size());
 }
 
 std::size_t find_line_feed_neon(PaddedText text) {
-  return detail::find_line_feed_by_64(text, line_feeds_of_64_neon_raw);
+  return detail::find_line_feed_by_64(text, line_feed_bits_neon_raw);
 }
 
 std::size_t find_last_line_feed_neon(const char* text, std::size_t size) {
@@ -164,7 +164,7 @@ bool same_line_neon(PaddedText a, PaddedText b) { return detail::same_line_by_64
 // pattern would end, its last byte.
 HeaderStop find_header_neon(const PatternSet& set, PaddedText window, std::size_t piece_from,
                             std::size_t from) {
-  return detail::by_pattern_count(set, [&](auto count) {
+  return detail::dispatch_on_pattern_count(set, [&](auto count) {
     constexpr std::size_t kCount = decltype(count)::value;
     uint8x16_t firsts[kCount], lasts[kCount];
     std::size_t ends[kCount];
@@ -184,7 +184,7 @@ HeaderStop find_header_neon(const PatternSet& set, PaddedText window, std::size_
         return hits;
       });
     };
-    return detail::find_header_by_blocks(set, window, piece_from, from, candidates, line_feeds_of_64_neon_raw,
+    return detail::find_header_by_blocks(set, window, piece_from, from, candidates, line_feed_bits_neon_raw,
                                          differ_neon);
   });
 }
@@ -198,7 +198,7 @@ const Table kNeonTable = {
     .find_unclean = find_unclean_neon,
     .clean_copy = detail::clean_copy_entry<clean_copy_neon>,
     .expand_line_feeds = expand_line_feeds_neon,
-    .line_feeds_of_64 = line_feeds_of_64_neon,
+    .line_feed_bits = line_feed_bits_neon,
     .find_line_feed = find_line_feed_neon,
     .find_last_line_feed = find_last_line_feed_neon,
     .find_header = find_header_neon,

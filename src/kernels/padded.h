@@ -4,7 +4,7 @@
 // runs over its end; rather than a slow loop for the tail, every buffer
 // that kernels work on carries kSlack bytes after its end, which a kernel
 // may load (or, in its output, store) but never counts. The kernels that do
-// so take a PaddedText or a PaddedRoom, which only a PaddedBuffer makes, or
+// so take a PaddedText or a PaddedOutput, which only a PaddedBuffer makes, or
 // a caller that names how much room its own memory has; so a buffer without
 // the slack does not compile into such a call.
 #ifndef LGSCAN_KERNELS_PADDED_H_
@@ -53,19 +53,19 @@ class PaddedText {
 };
 
 // Room for a kernel's output: the bytes that it may write, and the slack.
-class PaddedRoom {
+class PaddedOutput {
  public:
   // Where `room` bytes from `data` on may be written, of which a kernel
   // counts at most `room` - kSlack.
-  static PaddedRoom within(char* data, [[maybe_unused]] std::size_t wanted,
+  static PaddedOutput within(char* data, [[maybe_unused]] std::size_t wanted,
                            [[maybe_unused]] std::size_t room) {
     assert(room >= wanted + kSlack);
-    return PaddedRoom(data);
+    return PaddedOutput(data);
   }
   char* data() const { return data_; }
 
  private:
-  explicit PaddedRoom(char* data) : data_(data) {}
+  explicit PaddedOutput(char* data) : data_(data) {}
   char* data_;
 };
 
@@ -84,9 +84,9 @@ class PaddedBuffer {
     return PaddedText::within(bytes_.get() + from, count, size_ - from + kSlack);
   }
   // Room for `wanted` bytes from `at` on.
-  PaddedRoom room(std::size_t at, std::size_t wanted) {
+  PaddedOutput room(std::size_t at, std::size_t wanted) {
     assert(at + wanted <= size_);
-    return PaddedRoom::within(bytes_.get() + at, wanted, size_ - at + kSlack);
+    return PaddedOutput::within(bytes_.get() + at, wanted, size_ - at + kSlack);
   }
 
  private:

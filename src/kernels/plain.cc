@@ -48,7 +48,7 @@ std::size_t clean_copy_plain(const char* text, std::size_t size, char* out, bool
   return kept + detail::clean_copy_bytewise(text + in, size - in, out + kept, ended);
 }
 
-std::size_t expand_line_feeds_plain(const char* text, std::size_t size, PaddedRoom room) {
+std::size_t expand_line_feeds_plain(const char* text, std::size_t size, PaddedOutput room) {
   char* const out = room.data();
   return detail::expand_by_blocks<kWord>(text, size, out, [&](std::size_t in, std::size_t to) {
     const Word w = load_le(text + in);
@@ -58,15 +58,15 @@ std::size_t expand_line_feeds_plain(const char* text, std::size_t size, PaddedRo
   });
 }
 
-std::uint64_t line_feeds_of_64_raw(const char* text) {
+std::uint64_t line_feed_bits_raw(const char* text) {
   std::uint64_t mask = 0;
   for (std::size_t k = 0; k < 64; k += kWord)
     mask |= std::uint64_t{gather_marks(line_feed_bytes(load_le(text + k)))} << k;
   return mask;
 }
 
-std::uint64_t line_feeds_of_64_plain(PaddedText text) {
-  return line_feeds_of_64_raw(text.data()) & detail::first_bits(text.size());
+std::uint64_t line_feed_bits_plain(PaddedText text) {
+  return line_feed_bits_raw(text.data()) & detail::first_bits(text.size());
 }
 
 // A word at a time, where a 64-byte mask would cost eight words before the
@@ -121,7 +121,7 @@ bool same_line_plain(PaddedText a, PaddedText b) { return detail::same_line_by_6
 // callsign and a '>'.
 HeaderStop find_header_plain(const PatternSet& set, PaddedText window, std::size_t piece_from,
                              std::size_t from) {
-  return detail::by_pattern_count(set, [&](auto count) {
+  return detail::dispatch_on_pattern_count(set, [&](auto count) {
     constexpr std::size_t kCount = decltype(count)::value;
     Word firsts[kCount], lasts[kCount];
     std::size_t ends[kCount];
@@ -142,7 +142,7 @@ HeaderStop find_header_plain(const PatternSet& set, PaddedText window, std::size
       }
       return mask;
     };
-    return detail::find_header_by_blocks(set, window, piece_from, from, candidates, line_feeds_of_64_raw,
+    return detail::find_header_by_blocks(set, window, piece_from, from, candidates, line_feed_bits_raw,
                                          differ_plain);
   });
 }
@@ -193,7 +193,7 @@ const Table kPlainTable = {
     .find_unclean = find_unclean_plain,
     .clean_copy = detail::clean_copy_entry<clean_copy_plain>,
     .expand_line_feeds = expand_line_feeds_plain,
-    .line_feeds_of_64 = line_feeds_of_64_plain,
+    .line_feed_bits = line_feed_bits_plain,
     .find_line_feed = find_line_feed_plain,
     .find_last_line_feed = find_last_line_feed_plain,
     .find_header = find_header_plain,

@@ -11,8 +11,7 @@ namespace listing {
 namespace {
 
 // The usage text is the help text without its last line, which names the
-// options: a command line that asks for no listing gets it exactly as it
-// always has.
+// options.
 constexpr std::string_view kHelp =
     "Usage: lgscan -r call          *All messages received by callsign call*\n"
     "Usage: lgscan -s call          *All messages sent by callsign call*\n"
@@ -53,9 +52,8 @@ std::string_view help_text() { return kHelp; }
 std::string_view version_text() { return kVersion; }
 
 CommandLine parse_command_line(std::span<const std::string_view> words) {
-  // Options come first: words that begin with "--". No selection begins so,
-  // and such a first word used to get the usage text, so no command line
-  // that lists anything changes its meaning.
+  // Options come first: words that begin with "--", which no selection
+  // does.
   bool help = false, version = false, lf = false, exact = false;
   std::size_t first = 0;
   for (; first < words.size() && words[first].starts_with("--"); ++first) {
@@ -112,24 +110,24 @@ CommandLine parse_command_line(std::span<const std::string_view> words) {
     case 'r':
       selection.pattern1 = ">" + c1;
       selection.banner = "Listing all messages received by " + c1 + "\n";
-      selection.whole_after = exact;
+      selection.exact_receiver = exact;
       break;
     case 's':
       selection.pattern1 = c1 + ">";
       selection.banner = "Listing all messages sent by " + c1 + "\n";
-      selection.whole_before = exact;
+      selection.exact_sender = exact;
       break;
     case 't':
       selection.pattern1 = c1 + ">" + c2;
       selection.banner = "Listing all messages sent by " + c1 + " to " + c2 + "\n";
-      selection.whole_before = selection.whole_after = exact;
+      selection.exact_sender = selection.exact_receiver = exact;
       break;
     default:  // -b
       selection.between_mode = true;
       selection.pattern1 = c1 + ">" + c2;
       selection.pattern2 = c2 + ">" + c1;
       selection.banner = "Listing all messages sent between " + c1 + " and " + c2 + "\n";
-      selection.whole_before = selection.whole_after = exact;
+      selection.exact_sender = selection.exact_receiver = exact;
       break;
   }
   return command;

@@ -25,8 +25,8 @@ struct Selection {
   // With --exact a pattern counts only where its callsigns stand whole: no
   // callsign character right before it (for the sender's side) or right
   // after it (for the receiver's side).
-  bool whole_before = false;
-  bool whole_after = false;
+  bool exact_sender = false;
+  bool exact_receiver = false;
   std::string banner;
   // The third word of -r or -s, which is accepted and ignored. A user who
   // gives a file name there expects the log to be read from it, so the

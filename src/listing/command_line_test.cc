@@ -101,8 +101,8 @@ struct OptionCase {
   std::vector<std::string_view> words;
   CommandLine::Action action;
   bool lf_line_ends;
-  bool whole_before;
-  bool whole_after;
+  bool exact_sender;
+  bool exact_receiver;
 };
 
 TEST(ParseCommandLine, OptionsComeBeforeTheSelectionInAnyOrder) {
@@ -126,8 +126,8 @@ TEST(ParseCommandLine, OptionsComeBeforeTheSelectionInAnyOrder) {
     const CommandLine command = parse_command_line(c.words);
     EXPECT_EQ(command.action, c.action) << shown(c.words);
     EXPECT_EQ(command.lf_line_ends, c.lf_line_ends) << shown(c.words);
-    EXPECT_EQ(command.selection.whole_before, c.whole_before) << shown(c.words);
-    EXPECT_EQ(command.selection.whole_after, c.whole_after) << shown(c.words);
+    EXPECT_EQ(command.selection.exact_sender, c.exact_sender) << shown(c.words);
+    EXPECT_EQ(command.selection.exact_receiver, c.exact_receiver) << shown(c.words);
   }
 }
 

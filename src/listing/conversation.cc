@@ -5,7 +5,7 @@ namespace listing {
 Conversation::Conversation(std::string_view pattern1, std::string_view pattern2)
     : line1_(std::string(pattern1) + ":\n"), line2_(std::string(pattern2) + ":\n") {}
 
-void Conversation::note_selected_header(bool holds_pattern1, FoundLines& found) {
+void Conversation::mark_direction(bool holds_pattern1, distinct::FoundLines& found) {
   const char direction = holds_pattern1 ? '>' : '<';
   if (direction != last_direction_) {
     last_direction_ = direction;

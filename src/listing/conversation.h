@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "listing/found_lines.h"
+#include "distinct/found_lines.h"
 
 namespace listing {
 
@@ -19,7 +19,7 @@ class Conversation {
   // change of direction, appends the direction line to `found`. A header
   // that holds pattern1 has the first direction, even where pattern2 comes
   // first in it.
-  void note_selected_header(bool holds_pattern1, FoundLines& found);
+  void mark_direction(bool holds_pattern1, distinct::FoundLines& found);
 
  private:
   // The direction lines, each exactly like a bare header in its direction.

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "listing/command_line.h"
-#include "listing/found_lines.h"
+#include "distinct/found_lines.h"
 #include "listing/scan.h"
 
 namespace listing {
@@ -43,7 +43,7 @@ constexpr std::string_view kTerminalHint = "reading the log from the terminal; e
 int finish_output(textio::DosWriter& out, textio::ByteSink& errors, int status) {
   if (out.flush()) return status;
   if (out.error() != EPIPE) complain(errors, "cannot write standard output", out.error());
-  return status == kExitReport ? kExitFailure : status;
+  return status == kExitSuccess ? kExitFailure : status;
 }
 
 // The input as the scan reads it. Where a read may have to wait (from a pipe
@@ -80,10 +80,10 @@ int run(std::span<const std::string_view> words, const Streams& streams) {
       return finish_output(out, streams.errors, kExitUsage);
     case CommandLine::Action::kHelp:
       out.write(help_text());
-      return finish_output(out, streams.errors, kExitReport);
+      return finish_output(out, streams.errors, kExitSuccess);
     case CommandLine::Action::kVersion:
       out.write(version_text());
-      return finish_output(out, streams.errors, kExitReport);
+      return finish_output(out, streams.errors, kExitSuccess);
     case CommandLine::Action::kList:
       break;
   }
@@ -101,7 +101,7 @@ int run(std::span<const std::string_view> words, const Streams& streams) {
 
   FlushingSource input(streams.input, streams.input_may_wait, out);
   textio::DosReader reader(input, streams.read_size);
-  FoundLines found_lines(out, streams.list_sizes);
+  distinct::FoundLines found_lines(out, streams.list_sizes);
   try {
     Scanner(selection, found_lines).scan_log(reader);
   } catch (...) {
@@ -115,7 +115,7 @@ int run(std::span<const std::string_view> words, const Streams& streams) {
   // The report leaves before any diagnostic, so that with both streams on
   // one terminal or file the diagnostic follows it rather than cutting into it.
   out.flush();
-  int status = kExitReport;
+  int status = kExitSuccess;
   if (reader.error() != 0) {
     complain(streams.errors, "cannot read standard input", reader.error());
     status = kExitFailure;

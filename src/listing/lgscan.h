@@ -6,7 +6,7 @@
 #include <span>
 #include <string_view>
 
-#include "listing/found_lines.h"
+#include "distinct/found_lines.h"
 #include "textio/byte_stream.h"
 #include "textio/dos_reader.h"
 #include "textio/dos_writer.h"
@@ -26,10 +26,10 @@ struct Streams {
   // the command waiting: what is listed goes out before every read.
   bool input_may_wait = false;
   // The found-line list's sizes: tests make them small.
-  FoundLines::Sizes list_sizes = {};
+  distinct::FoundLines::Sizes list_sizes = {};
 };
 
-inline constexpr int kExitReport = 0;
+inline constexpr int kExitSuccess = 0;
 inline constexpr int kExitFailure = 1;
 inline constexpr int kExitUsage = 255;
 

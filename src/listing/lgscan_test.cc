@@ -92,7 +92,7 @@ TEST(RunLgscan, EveryLineIsWrittenBeforeTheReadAfterIt) {
     const auto& words = listings[seed % listings.size()];
     const Selection selection = parse_command_line(words).selection;
     const reference::Listing listing = {selection.pattern1, selection.pattern2, selection.between_mode,
-                                        selection.whole_before, selection.whole_after};
+                                        selection.exact_sender, selection.exact_receiver};
     textio::StringSink out, err;
     const std::size_t read_size = 1 + seed % 4 * 50 + seed % 7;
     WatchedSource source(input, read_size, out, listing, selection.banner);
@@ -247,7 +247,7 @@ TEST(RunLgscan, MemoryThatRunsOutMidwayEndsTheReportAfterWholeLines) {
   textio::StringSink out, err;
   std::vector<std::string_view> words = {"-r", "b"};
   // A table that may not grow past 4 slots is full after the fourth line.
-  const FoundLines::Sizes sizes = {.first_table_slots = 2, .max_table_slots = 4};
+  const distinct::FoundLines::Sizes sizes = {.first_table_slots = 2, .max_table_slots = 4};
   EXPECT_EQ(run_lgscan(words, {source, out, err, 4, 8, false, false, sizes}), 1);
   EXPECT_EQ(out.text(), "Listing all messages received by B\r\nline one\r\nline two\r\nline three\r\nline four\r\n");
   EXPECT_EQ(err.text(), "lgscan: out of memory\n");

@@ -31,7 +31,7 @@ std::optional<kernels::PatternSet> search_for(const Selection& selection) {
 
 }  // namespace
 
-Scanner::Scanner(const Selection& selection, FoundLines& found)
+Scanner::Scanner(const Selection& selection, distinct::FoundLines& found)
     : selection_(selection),
       found_(found),
       conversation_(selection.pattern1, selection.pattern2),
@@ -42,14 +42,14 @@ Scanner::Scanner(const Selection& selection, FoundLines& found)
   assert(!selection.between_mode || selection.pattern2.find('>') != std::string::npos);
 }
 
-bool Scanner::stands_whole(std::string_view piece, std::size_t at, std::size_t length) const {
-  return !(selection_.whole_before && at > 0 && is_callsign_character(piece[at - 1])) &&
-         !(selection_.whole_after && at + length < piece.size() && is_callsign_character(piece[at + length]));
+bool Scanner::match_counts(std::string_view piece, std::size_t at, std::size_t length) const {
+  return !(selection_.exact_sender && at > 0 && is_callsign_character(piece[at - 1])) &&
+         !(selection_.exact_receiver && at + length < piece.size() && is_callsign_character(piece[at + length]));
 }
 
-bool Scanner::holds_whole(std::string_view piece, std::string_view pattern) const {
+bool Scanner::holds_match(std::string_view piece, std::string_view pattern) const {
   for (std::size_t at = piece.find(pattern); at != std::string_view::npos; at = piece.find(pattern, at + 1))
-    if (stands_whole(piece, at, pattern.size())) return true;
+    if (match_counts(piece, at, pattern.size())) return true;
   return false;
 }
 
@@ -79,7 +79,7 @@ std::size_t Scanner::find_selected_header(kernels::PaddedText window, std::size_
       }
     }
     const std::string_view piece = window.view().substr(start, end - start);
-    if (!stands_whole(piece, stop.at - start, length)) {
+    if (!match_counts(piece, stop.at - start, length)) {
       // With --exact, a later match in the same header may still stand whole.
       search_from = stop.at + 1;
       piece_from = start;
@@ -89,8 +89,8 @@ std::size_t Scanner::find_selected_header(kernels::PaddedText window, std::size_
       // pattern1, when it can be in a header at all, is the first pattern
       // searched for; a match of pattern2 may still have it later on.
       const bool holds_pattern1 =
-          pattern1_searched_ && (stop.pattern == 0 || holds_whole(piece, selection_.pattern1));
-      conversation_.note_selected_header(holds_pattern1, found_);
+          pattern1_searched_ && (stop.pattern == 0 || holds_match(piece, selection_.pattern1));
+      conversation_.mark_direction(holds_pattern1, found_);
     }
     return end;
   }
@@ -98,12 +98,12 @@ std::size_t Scanner::find_selected_header(kernels::PaddedText window, std::size_
 
 std::size_t Scanner::list_body(kernels::PaddedText window, std::size_t from) {
   const std::size_t size = window.size();
-  const auto line_feeds_of_64 = kernels::active().line_feeds_of_64;
+  const auto line_feed_bits = kernels::active().line_feed_bits;
   // A bit for each line feed among the 64 bytes from `block` on that are in
   // the window: the line feeds of a whole block are found at once, and each
   // piece's end is the next bit, so a piece does not wait for the search of
   // the piece before it. The pieces follow the reader's rule.
-  auto line_feeds_at = [&](std::size_t block) { return line_feeds_of_64(window.substr(block)); };
+  auto line_feeds_at = [&](std::size_t block) { return line_feed_bits(window.substr(block)); };
   std::size_t start = from;
   std::size_t block = from;
   std::uint64_t mask = start < size ? line_feeds_at(block) : 0;
@@ -158,7 +158,7 @@ void Scanner::scan_log(textio::DosReader& reader) {
     }
     // The list has the window's lines in hand: it is done with them before
     // the next window takes their place.
-    found_.settle();
+    found_.finish_batch();
   }
 }
 

@@ -10,7 +10,7 @@
 #include "kernels/kernels.h"
 #include "listing/command_line.h"
 #include "listing/conversation.h"
-#include "listing/found_lines.h"
+#include "distinct/found_lines.h"
 #include "listing/header_rule.h"
 #include "textio/dos_reader.h"
 
@@ -18,7 +18,7 @@ namespace listing {
 
 class Scanner {
  public:
-  Scanner(const Selection& selection, FoundLines& found);
+  Scanner(const Selection& selection, distinct::FoundLines& found);
 
   // Reads the log to its end and lists the body lines of selected messages.
   void scan_log(textio::DosReader& reader);
@@ -34,9 +34,9 @@ class Scanner {
 
   // Whether the match of a pattern at piece[at] stands whole, as --exact
   // asks; always, without it.
-  bool stands_whole(std::string_view piece, std::size_t at, std::size_t length) const;
+  bool match_counts(std::string_view piece, std::size_t at, std::size_t length) const;
   // Whether `pattern` stands whole somewhere in the piece.
-  bool holds_whole(std::string_view piece, std::string_view pattern) const;
+  bool holds_match(std::string_view piece, std::string_view pattern) const;
 
   // Lists the body lines from `from` on, up to the next header; returns where
   // that header begins, or the window's size when the message goes on past
@@ -44,7 +44,7 @@ class Scanner {
   std::size_t list_body(kernels::PaddedText window, std::size_t from);
 
   const Selection& selection_;
-  FoundLines& found_;
+  distinct::FoundLines& found_;
   Conversation conversation_;
   // What a selected header holds: pattern1, and pattern2 in conversation
   // mode; but no pattern that holds a line feed before its end, which no

@@ -28,25 +28,25 @@ TEST(IsHeader, EndsInColonLineFeedWithAnArrowBefore) {
 }
 
 reference::Listing reference_listing(const Selection& selection) {
-  return {selection.pattern1, selection.pattern2, selection.between_mode, selection.whole_before,
-          selection.whole_after};
+  return {selection.pattern1, selection.pattern2, selection.between_mode, selection.exact_sender,
+          selection.exact_receiver};
 }
 
 // A list of two slots, which every run outgrows many times, and batches of
 // three lines, which end anywhere in a message.
-constexpr FoundLines::Sizes kTinyList = {.first_table_slots = 2, .batch_lines = 3};
+constexpr distinct::FoundLines::Sizes kTinyList = {.first_table_slots = 2, .batch_lines = 3};
 
 std::string scan(std::vector<std::string_view> words, std::string_view input, std::size_t read_size,
-                 const FoundLines::Sizes& sizes = {}) {
+                 const distinct::FoundLines::Sizes& sizes = {}) {
   const CommandLine command = parse_command_line(words);
   EXPECT_EQ(command.action, CommandLine::Action::kList);
   textio::MemorySource source(input, read_size);
   textio::DosReader reader(source, read_size);
   textio::StringSink sink;
   textio::DosWriter report(sink, 1 << 16, textio::LineEnds::kLf);
-  FoundLines found(report, sizes);
+  distinct::FoundLines found(report, sizes);
   Scanner(command.selection, found).scan_log(reader);
-  found.settle();
+  found.finish_batch();
   report.flush();
   return sink.text();
 }

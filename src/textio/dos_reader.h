@@ -25,9 +25,7 @@ namespace textio {
 class DosReader {
  public:
   // Reads of 64 KiB keep what was read, and what it is cleaned into, within
-  // the processor's second-level cache: with reads of 256 KiB a run took
-  // 1.35 to 1.55 times as long on every shape of log, with 32 KiB about
-  // 1.05 times.
+  // the processor's second-level cache (HACKING.md has the figures).
   static constexpr std::size_t kDefaultReadSize = std::size_t{64} << 10;
 
   // Each read asks the source for at most `read_size` bytes.

@@ -1,4 +1,4 @@
-#include "listing/huge_buffer.h"
+#include "distinct/page_buffer.h"
 
 #include <gtest/gtest.h>
 
@@ -8,16 +8,16 @@
 #include <vector>
 
 #include "kernels/kernels.h"
-#include "listing/found_lines.h"
+#include "distinct/found_lines.h"
 #include "textio/memory_stream.h"
 
-namespace listing {
+namespace distinct {
 namespace {
 
-TEST(HugeBuffer, IsZeroedAndAlignedToAHugePage) {
-  for (std::size_t size : {std::size_t{1}, std::size_t{4097}, HugeBuffer::kHugePage + kernels::kSlack}) {
-    HugeBuffer buffer(size);
-    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(buffer.data()) % HugeBuffer::kHugePage, 0u);
+TEST(PageBuffer, IsZeroedAndAlignedToAHugePage) {
+  for (std::size_t size : {std::size_t{1}, std::size_t{4097}, PageBuffer::kHugePage + kernels::kSlack}) {
+    PageBuffer buffer(size);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(buffer.data()) % PageBuffer::kHugePage, 0u);
     for (std::size_t i = 0; i < size; i += 511) ASSERT_EQ(buffer.data()[i], 0) << i;
     EXPECT_EQ(buffer.data()[size - 1], 0);
     buffer.data()[size - 1] = 'x';  // The last byte is ours to write.
@@ -58,7 +58,7 @@ AddressSpace address_space() {
   return space;
 }
 
-TEST(HugeBuffer, GivesBackAllItMappedAsListsComeAndGo) {
+TEST(PageBuffer, GivesBackAllItMappedAsListsComeAndGo) {
   // Each list takes a table and a block of 2 MiB and its slack, which is no
   // whole number of pages: what is given back beyond it must be too.
   auto make_and_drop = [] {
@@ -69,7 +69,7 @@ TEST(HugeBuffer, GivesBackAllItMappedAsListsComeAndGo) {
     textio::DosWriter report(sink);
     FoundLines found(report);
     found.add_line(text.text(0, line.size()));
-    found.settle();
+    found.finish_batch();
   };
   make_and_drop();
   const AddressSpace before = address_space();
@@ -79,13 +79,13 @@ TEST(HugeBuffer, GivesBackAllItMappedAsListsComeAndGo) {
   EXPECT_LE(after.mappings, before.mappings + 16) << "mappings grew from " << before.mappings;
 }
 
-TEST(HugeBuffer, HoldsLittleMoreThanItsOwnPagesWhileItLives) {
+TEST(PageBuffer, HoldsLittleMoreThanItsOwnPagesWhileItLives) {
   // The alignment asks the system for a huge page more than the buffer
   // needs, and what lies beside the aligned part goes back at once.
   constexpr std::size_t kCount = 64;
-  const std::size_t size = HugeBuffer::kHugePage + kernels::kSlack;
+  const std::size_t size = PageBuffer::kHugePage + kernels::kSlack;
   const AddressSpace before = address_space();
-  std::vector<HugeBuffer> buffers;
+  std::vector<PageBuffer> buffers;
   buffers.reserve(kCount);
   for (std::size_t i = 0; i < kCount; ++i) buffers.emplace_back(size);
   const AddressSpace during = address_space();
@@ -97,4 +97,4 @@ TEST(HugeBuffer, HoldsLittleMoreThanItsOwnPagesWhileItLives) {
 #endif
 
 }  // namespace
-}  // namespace listing
+}  // namespace distinct

@@ -1,4 +1,4 @@
-#include "listing/huge_buffer.h"
+#include "distinct/page_buffer.h"
 
 #include <cstdint>
 #include <cstring>
@@ -8,7 +8,7 @@
 #include <unistd.h>
 #endif
 
-namespace listing {
+namespace distinct {
 
 #if defined(__linux__)
 
@@ -26,7 +26,7 @@ std::size_t round_up(std::size_t size, std::size_t unit) { return (size + unit -
 
 // Fresh pages from the system are zero already, so no pass clears them,
 // and a page that is never touched costs no memory.
-HugeBuffer::HugeBuffer(std::size_t size) {
+PageBuffer::PageBuffer(std::size_t size) {
   const std::size_t page = page_size();
   if (size > std::size_t(-1) - kHugePage - page) throw std::bad_alloc();
   const std::size_t length = round_up(size, page);
@@ -52,22 +52,22 @@ HugeBuffer::HugeBuffer(std::size_t size) {
   if (size >= kHugePage) madvise(bytes_, size, MADV_HUGEPAGE);
 }
 
-HugeBuffer::~HugeBuffer() {
+PageBuffer::~PageBuffer() {
   if (map_start_ != nullptr) munmap(map_start_, map_length_);
 }
 
 #else
 
-HugeBuffer::HugeBuffer(std::size_t size)
+PageBuffer::PageBuffer(std::size_t size)
     : bytes_(static_cast<char*>(::operator new (size, std::align_val_t{kHugePage}))) {
   std::memset(bytes_, 0, size);
   map_start_ = bytes_;
 }
 
-HugeBuffer::~HugeBuffer() {
+PageBuffer::~PageBuffer() {
   if (map_start_ != nullptr) ::operator delete (map_start_, std::align_val_t{kHugePage});
 }
 
 #endif
 
-}  // namespace listing
+}  // namespace distinct

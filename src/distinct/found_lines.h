@@ -13,8 +13,8 @@
 // Lines are looked up a batch at a time: every line of the batch is hashed
 // and its slot asked for before the first is probed, so that the waits for
 // the table's memory overlap instead of coming one after another.
-#ifndef LGSCAN_LISTING_FOUND_LINES_H_
-#define LGSCAN_LISTING_FOUND_LINES_H_
+#ifndef LGSCAN_DISTINCT_FOUND_LINES_H_
+#define LGSCAN_DISTINCT_FOUND_LINES_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -23,10 +23,10 @@
 #include <vector>
 
 #include "kernels/kernels.h"
-#include "listing/huge_buffer.h"
+#include "distinct/page_buffer.h"
 #include "textio/dos_writer.h"
 
-namespace listing {
+namespace distinct {
 
 class FoundLines {
  public:
@@ -38,7 +38,7 @@ class FoundLines {
     // so that every run grows the table many times.
     std::size_t first_table_slots = 1024;
     // The table never grows past this many slots: when it would, the call
-    // that looks the batch up (add_line, add_direction_line or settle)
+    // that looks the batch up (add_line, add_direction_line or finish_batch)
     // throws std::bad_alloc, as when memory runs out. The default is the
     // most that the target can address.
     std::size_t max_table_slots = std::size_t(-1) / sizeof(std::uint64_t);
@@ -54,7 +54,7 @@ class FoundLines {
 
   // Lists `text` unless an equal line is already listed. Lines compare
   // whole, their line feed included. `text` is a line piece, 1 to 255
-  // characters, and stays where it is until settle().
+  // characters, and stays where it is until finish_batch().
   void add_line(kernels::PaddedText text) {
     lines_[waiting_] = text;
     if (++waiting_ == batch_size_) look_up_batch();
@@ -63,7 +63,7 @@ class FoundLines {
   // Lists `text` without the duplicate test, after every line taken before
   // it. Such lines take no part in the test of later lines, which is right
   // for what is listed this way: direction lines read as headers, and a body
-  // line never does. `text` stays where it is until settle().
+  // line never does. `text` stays where it is until finish_batch().
   void add_direction_line(std::string_view text) {
     directions_[directions_waiting_++] = {waiting_, text};
     lines_[waiting_] = no_line();
@@ -71,14 +71,14 @@ class FoundLines {
   }
 
   // Looks up the lines that wait, so that the texts handed in can go.
-  void settle() { look_up_batch(); }
+  void finish_batch() { look_up_batch(); }
 
-  // How many lines are listed, once settled.
+  // How many lines are listed, once the batch is finished.
   std::size_t size() const { return count_; }
 
  private:
   struct Block {
-    HugeBuffer bytes;
+    PageBuffer bytes;
     std::size_t used = 0;
   };
 
@@ -103,7 +103,7 @@ class FoundLines {
 
   textio::DosWriter& report_;
   std::vector<Block> blocks_;
-  HugeArray<std::uint64_t> slots_;  // 0 marks an empty slot.
+  PageArray<std::uint64_t> slots_;  // 0 marks an empty slot.
   unsigned table_bits_;             // slots_ has 2 to this power of slots.
   std::size_t used_slots_ = 0;
   std::size_t max_slots_;
@@ -122,6 +122,6 @@ class FoundLines {
   std::size_t count_ = 0;
 };
 
-}  // namespace listing
+}  // namespace distinct
 
-#endif  // LGSCAN_LISTING_FOUND_LINES_H_
+#endif  // LGSCAN_DISTINCT_FOUND_LINES_H_

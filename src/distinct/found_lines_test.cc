@@ -1,4 +1,4 @@
-#include "listing/found_lines.h"
+#include "distinct/found_lines.h"
 
 #include <gtest/gtest.h>
 
@@ -12,14 +12,14 @@
 #include "levels.h"
 #include "textio/memory_stream.h"
 
-namespace listing {
+namespace distinct {
 namespace {
 
 using testing_support::at_every_level;
 
 // A list whose report is kept in memory, with its line feeds as they are,
 // and that is given copies of its lines with the slack after them, kept
-// until it settles.
+// until its batch is finished.
 struct List {
   explicit List(const FoundLines::Sizes& sizes = {}, textio::LineEnds line_ends = textio::LineEnds::kLf,
                 std::size_t write_buffer = 1 << 16)
@@ -29,16 +29,16 @@ struct List {
     std::copy(text.begin(), text.end(), texts.back().data());
     found.add_line(texts.back().text(0, text.size()));
   }
-  // Adds one line and settles: whether the list took it.
+  // Adds one line and finishes the batch: whether the list took it.
   bool added(std::string_view text) {
     const std::size_t before = found.size();
     add(text);
-    found.settle();
+    found.finish_batch();
     return found.size() > before;
   }
-  // What the report holds once the list has settled.
+  // What the report holds once the batch is finished.
   std::string listed() {
-    found.settle();
+    found.finish_batch();
     report.flush();
     return sink.text();
   }
@@ -89,7 +89,7 @@ TEST(FoundLines, DirectionLinesSkipTheDuplicateTestAndKeepTheirPlace) {
 TEST(FoundLines, HasNoCapAndFindsEveryRepeatAcrossTableGrowth) {
   at_every_level([] {
     // Lines short and long, new and repeated, taken many at a time before
-    // the list settles, so that repeats meet while still waiting for the
+    // the batch is finished, so that repeats meet while still waiting for the
     // table, and the table grows many times over between direction lines.
     std::vector<std::string> lines;
     const std::string long_text(240, 'w');
@@ -122,7 +122,7 @@ TEST(FoundLines, EveryLengthAroundTheBordersOfItsFastPaths) {
   // end, each followed by its repeats: the short and the long paths, and
   // the lengths at their borders (63, 64, 65), must tell all of them apart.
   at_every_level([] {
-    // The list keeps the texts that it is given until it settles.
+    // The list keeps the texts that it is given until the batch is finished.
     std::vector<std::string> lines;
     std::string expected;
     for (std::size_t length = 1; length <= 255; ++length) {
@@ -245,4 +245,4 @@ TEST(FoundLines, WritesEachNewLineToTheReportAsDosText) {
 }
 
 }  // namespace
-}  // namespace listing
+}  // namespace distinct

@@ -1,4 +1,4 @@
-#include "listing/found_lines.h"
+#include "distinct/found_lines.h"
 
 #include <bit>
 #include <cassert>
@@ -8,7 +8,7 @@
 #include "kernels/line_hash.h"
 #include "kernels/words.h"
 
-namespace listing {
+namespace distinct {
 
 namespace {
 
@@ -67,7 +67,7 @@ std::uint64_t FoundLines::store(kernels::PaddedText text) {
   if (blocks_.empty() || kBlockSize - blocks_.back().used < text.size()) {
     if (blocks_.size() == kMaxBlocks) throw std::bad_alloc();
     // The slack lets the kernels load a whole block from the last line on.
-    blocks_.push_back(Block{HugeBuffer(kBlockSize + kernels::kSlack), 0});
+    blocks_.push_back(Block{PageBuffer(kBlockSize + kernels::kSlack), 0});
   }
   Block& block = blocks_.back();
   std::memcpy(block.bytes.data() + block.used, text.data(), text.size());
@@ -138,8 +138,8 @@ void FoundLines::grow_table() {
   // On a 32-bit target the doubled table can pass what memory can address
   // well before memory runs out.
   if (slots_.size() > max_slots_ / 2) throw std::bad_alloc();
-  HugeArray<std::uint64_t> old = std::move(slots_);
-  slots_ = HugeArray<std::uint64_t>(old.size() * 2);
+  PageArray<std::uint64_t> old = std::move(slots_);
+  slots_ = PageArray<std::uint64_t>(old.size() * 2);
   ++table_bits_;
   const std::size_t mask = slots_.size() - 1;
   // Each slot goes where its home in the bigger table is. The old slots are
@@ -187,4 +187,4 @@ void FoundLines::grow_table() {
   place_run();
 }
 
-}  // namespace listing
+}  // namespace distinct

@@ -2,28 +2,28 @@
 // to be backed by huge pages: the table of lines is probed at random over
 // tens of megabytes, and with 4 KiB pages nearly every probe would also wait
 // for the page tables.
-#ifndef LGSCAN_LISTING_HUGE_BUFFER_H_
-#define LGSCAN_LISTING_HUGE_BUFFER_H_
+#ifndef LGSCAN_DISTINCT_PAGE_BUFFER_H_
+#define LGSCAN_DISTINCT_PAGE_BUFFER_H_
 
 #include <cstddef>
 #include <new>
 #include <utility>
 
-namespace listing {
+namespace distinct {
 
-class HugeBuffer {
+class PageBuffer {
  public:
   static constexpr std::size_t kHugePage = std::size_t{2} << 20;
 
-  HugeBuffer() = default;
+  PageBuffer() = default;
   // `size` bytes, all zero.
-  explicit HugeBuffer(std::size_t size);
-  ~HugeBuffer();
-  HugeBuffer(HugeBuffer&& other) noexcept
+  explicit PageBuffer(std::size_t size);
+  ~PageBuffer();
+  PageBuffer(PageBuffer&& other) noexcept
       : bytes_(std::exchange(other.bytes_, nullptr)),
         map_start_(std::exchange(other.map_start_, nullptr)),
         map_length_(std::exchange(other.map_length_, 0)) {}
-  HugeBuffer& operator=(HugeBuffer&& other) noexcept {
+  PageBuffer& operator=(PageBuffer&& other) noexcept {
     std::swap(bytes_, other.bytes_);
     std::swap(map_start_, other.map_start_);
     std::swap(map_length_, other.map_length_);
@@ -39,12 +39,12 @@ class HugeBuffer {
   std::size_t map_length_ = 0;
 };
 
-// An array of `size` zeroed elements of a trivial type, in a HugeBuffer.
+// An array of `size` zeroed elements of a trivial type, in a PageBuffer.
 template <typename T>
-class HugeArray {
+class PageArray {
  public:
-  HugeArray() = default;
-  explicit HugeArray(std::size_t size) : bytes_(checked_bytes(size)), size_(size) {}
+  PageArray() = default;
+  explicit PageArray(std::size_t size) : bytes_(checked_bytes(size)), size_(size) {}
 
   std::size_t size() const { return size_; }
   T& operator[](std::size_t i) { return reinterpret_cast<T*>(bytes_.data())[i]; }
@@ -56,10 +56,10 @@ class HugeArray {
     return size * sizeof(T);
   }
 
-  HugeBuffer bytes_;
+  PageBuffer bytes_;
   std::size_t size_ = 0;
 };
 
-}  // namespace listing
+}  // namespace distinct
 
-#endif  // LGSCAN_LISTING_HUGE_BUFFER_H_
+#endif  // LGSCAN_DISTINCT_PAGE_BUFFER_H_

@@ -1,0 +1,220 @@
+// The AVX2 kernels, 32 bytes at a time, compiled for AVX2 function by
+// function and used only where the processor has it. AVX-512's table is
+// AVX2's with a cleaning copy of its own.
+#include "kernels/x86.h"
+
+#if defined(__x86_64__) && defined(__GNUC__)
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
+
+namespace kernels {
+
+namespace detail {
+
+#define LGSCAN_AVX2 __attribute__((target("avx2")))
+#define LGSCAN_AVX2_POPCNT __attribute__((target("avx2,popcnt")))
+
+namespace {
+
+// Below 0x80 a byte is unclean when it equals the entry for its low four
+// bits (the others hold 0xFF, which no such byte equals). From 0x80 up the
+// shuffle gives 0, which matches nothing there, and the byte is marked by
+// its own top bit.
+LGSCAN_AVX2 std::size_t find_unclean_avx2(const char* text, std::size_t size) {
+  const __m256i unclean_by_low_bits =
+      _mm256_setr_epi8(kNul, -1, -1, -1, -1, -1, -1, -1, -1, -1, kEndOfText, -1, -1, kCarriageReturn, -1, -1,
+                       kNul, -1, -1, -1, -1, -1, -1, -1, -1, -1, kEndOfText, -1, -1, kCarriageReturn, -1, -1);
+  auto marks = [&](std::size_t at) LGSCAN_AVX2 {
+    __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + at));
+    __m256i hits = _mm256_cmpeq_epi8(_mm256_shuffle_epi8(unclean_by_low_bits, block), block);
+    return _mm256_or_si256(hits, block);
+  };
+  std::size_t i = 0;
+  for (; i + 128 <= size; i += 128) {
+    __m256i any = _mm256_or_si256(_mm256_or_si256(marks(i), marks(i + 32)),
+                                  _mm256_or_si256(marks(i + 64), marks(i + 96)));
+    if (_mm256_movemask_epi8(any) != 0) break;
+  }
+  for (; i + 32 <= size; i += 32) {
+    unsigned mask = static_cast<unsigned>(_mm256_movemask_epi8(marks(i)));
+    if (mask != 0) return i + static_cast<std::size_t>(std::countr_zero(mask));
+  }
+  return i + find_unclean_sse2(text + i, size - i);
+}
+
+// For each mask of 8 bits, the byte shuffle that gathers the bytes whose bit
+// is set to the front, in order.
+constexpr std::array<std::array<std::uint8_t, 8>, 256> kLeftPack = [] {
+  std::array<std::array<std::uint8_t, 8>, 256> table{};
+  for (unsigned mask = 0; mask < 256; ++mask)
+    for (unsigned bit = 0, n = 0; bit < 8; ++bit)
+      if (mask & (1u << bit)) table[mask][n++] = static_cast<std::uint8_t>(bit);
+  return table;
+}();
+
+}  // namespace
+
+// 32 bytes at a time: a block with nothing to drop is stored whole; any
+// other is packed 8 bytes at a time by a shuffle from a table, each group
+// stored right behind the last. The count of what each group keeps comes
+// from the mask itself, so that the store of one group never waits for a
+// load that the one before it made.
+LGSCAN_AVX2_POPCNT std::size_t clean_copy_avx2(const char* text, std::size_t size, char* out, bool& ended) {
+  const __m256i low_bits = _mm256_set1_epi8(0x7F);
+  const __m256i cr = _mm256_set1_epi8(static_cast<char>(kCarriageReturn));
+  const __m256i eot = _mm256_set1_epi8(static_cast<char>(kEndOfText));
+  std::size_t in = 0, kept = 0;
+  auto pack = [&](__m128i bytes, unsigned mask) LGSCAN_AVX2_POPCNT {
+    __m128i order = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kLeftPack[mask].data()));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + kept), _mm_shuffle_epi8(bytes, order));
+    kept += static_cast<std::size_t>(std::popcount(mask));
+  };
+  for (; in + 32 <= size; in += 32) {
+    __m256i block =
+        _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + in)), low_bits);
+    unsigned stop = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(block, eot)));
+    unsigned drop = static_cast<unsigned>(_mm256_movemask_epi8(
+        _mm256_or_si256(_mm256_cmpeq_epi8(block, _mm256_setzero_si256()), _mm256_cmpeq_epi8(block, cr))));
+    if ((stop | drop) == 0) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + kept), block);
+      kept += 32;
+      continue;
+    }
+    if (stop != 0) break;              // The end of the text is in this block.
+    if (drop == 0xFFFFFFFF) continue;  // All dropped, as in a run of NUL bytes.
+    const unsigned keep = ~drop;
+    const __m128i low = _mm256_castsi256_si128(block);
+    const __m128i high = _mm256_extracti128_si256(block, 1);
+    pack(low, keep & 0xFF);
+    pack(_mm_srli_si128(low, 8), (keep >> 8) & 0xFF);
+    pack(high, (keep >> 16) & 0xFF);
+    pack(_mm_srli_si128(high, 8), keep >> 24);
+  }
+  return kept + clean_copy_sse2(text + in, size - in, out + kept, ended);
+}
+
+namespace {
+
+LGSCAN_AVX2 std::size_t expand_line_feeds_avx2(const char* text, std::size_t size, PaddedOutput room) {
+  const __m256i newline = _mm256_set1_epi8('\n');
+  char* const out = room.data();
+  return detail::expand_by_blocks<32>(text, size, out, [&](std::size_t in, std::size_t to) LGSCAN_AVX2 {
+    const __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + in));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + to), block);
+    const unsigned mask = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(block, newline)));
+    return mask == 0 ? std::size_t{32} : static_cast<std::size_t>(std::countr_zero(mask));
+  });
+}
+
+LGSCAN_AVX2 std::uint64_t line_feed_bits_avx2_raw(const char* text) {
+  const __m256i newline = _mm256_set1_epi8('\n');
+  auto mask_of = [&](std::size_t at) LGSCAN_AVX2 {
+    __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + at));
+    return std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(block, newline)))};
+  };
+  return mask_of(0) | mask_of(32) << 32;
+}
+
+LGSCAN_AVX2 std::uint64_t line_feed_bits_avx2(PaddedText text) {
+  return line_feed_bits_avx2_raw(text.data()) & detail::first_bits(text.size());
+}
+
+LGSCAN_AVX2 std::size_t find_line_feed_avx2(PaddedText text) {
+  return detail::find_line_feed_by_64(text,
+                                      [](const char* p) LGSCAN_AVX2 { return line_feed_bits_avx2_raw(p); });
+}
+
+LGSCAN_AVX2 __m256i load256(const void* p) { return _mm256_loadu_si256(static_cast<const __m256i*>(p)); }
+
+LGSCAN_AVX2 std::uint64_t nh_avx2(const char* text, std::size_t size) {
+  const unsigned char* mask = detail::kFirstBytes.data() + 64 - size;
+  const __m256i low = _mm256_and_si256(load256(text), load256(mask));
+  const __m256i high = _mm256_and_si256(load256(text + 32), load256(mask + 32));
+  const __m256i keyed_low = _mm256_add_epi32(low, load256(&kNhKeys[0]));
+  const __m256i keyed_high = _mm256_add_epi32(high, load256(&kNhKeys[8]));
+  const __m256i sum = _mm256_add_epi64(_mm256_mul_epu32(keyed_low, _mm256_srli_epi64(keyed_low, 32)),
+                                       _mm256_mul_epu32(keyed_high, _mm256_srli_epi64(keyed_high, 32)));
+  const __m128i half = _mm_add_epi64(_mm256_castsi256_si128(sum), _mm256_extracti128_si256(sum, 1));
+  return static_cast<std::uint64_t>(_mm_cvtsi128_si64(half)) +
+         static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(half, half)));
+}
+
+LGSCAN_AVX2 void hash_lines_avx2(const PaddedText* lines, std::size_t count, std::uint64_t* hashes) {
+  detail::hash_lines_by_blocks(lines, count, hashes, [](const char* text, std::size_t size) LGSCAN_AVX2 {
+    return nh_avx2(text, size);
+  });
+}
+
+LGSCAN_AVX2 bool differ_avx2(const char* p, const char* q, std::size_t n) {
+  const unsigned char* mask = detail::kFirstBytes.data() + 64 - n;
+  const __m256i differ = _mm256_or_si256(
+      _mm256_and_si256(_mm256_xor_si256(load256(p), load256(q)), load256(mask)),
+      _mm256_and_si256(_mm256_xor_si256(load256(p + 32), load256(q + 32)), load256(mask + 32)));
+  return !_mm256_testz_si256(differ, differ);
+}
+
+LGSCAN_AVX2 bool same_line_avx2(PaddedText a, PaddedText b) {
+  return detail::same_line_by_64(
+      a, b, [](const char* p, const char* q, std::size_t n) LGSCAN_AVX2 { return differ_avx2(p, q, n); });
+}
+
+LGSCAN_AVX2 HeaderStop find_header_avx2(const PatternSet& set, PaddedText window, std::size_t piece_from,
+                                        std::size_t from) {
+  return detail::dispatch_on_pattern_count(set, [&](auto count) LGSCAN_AVX2 {
+    constexpr std::size_t kCount = decltype(count)::value;
+    __m256i firsts[kCount], lasts[kCount];
+    std::size_t ends[kCount];
+    for (std::size_t k = 0; k < kCount; ++k) {
+      firsts[k] = _mm256_set1_epi8(set.padded[k][0]);
+      lasts[k] = _mm256_set1_epi8(set.padded[k][set.sizes[k] - 1]);
+      ends[k] = set.sizes[k] - 1;
+    }
+    auto half = [&](const char* p) LGSCAN_AVX2 {
+      __m256i hits = _mm256_setzero_si256();
+      for (std::size_t k = 0; k < kCount; ++k)
+        hits = _mm256_or_si256(hits, _mm256_and_si256(_mm256_cmpeq_epi8(load256(p), firsts[k]),
+                                                      _mm256_cmpeq_epi8(load256(p + ends[k]), lasts[k])));
+      return std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(hits))};
+    };
+    return detail::find_header_by_blocks(
+        set, window, piece_from, from,
+        [&](const char* p) LGSCAN_AVX2 { return half(p) | half(p + 32) << 32; },
+        [](const char* p) LGSCAN_AVX2 { return line_feed_bits_avx2_raw(p); },
+        [](const char* p, const char* q, std::size_t n) LGSCAN_AVX2 { return differ_avx2(p, q, n); });
+  });
+}
+
+#undef LGSCAN_AVX2
+#undef LGSCAN_AVX2_POPCNT
+
+}  // namespace
+
+constexpr Table kAvx2Table = {
+    .level = Level::kAvx2,
+    .find_unclean = find_unclean_avx2,
+    .clean_copy = detail::clean_copy_entry<clean_copy_avx2>,
+    .expand_line_feeds = expand_line_feeds_avx2,
+    .line_feed_bits = line_feed_bits_avx2,
+    .find_line_feed = find_line_feed_avx2,
+    .find_last_line_feed = find_last_line_feed_sse2,
+    .find_header = find_header_avx2,
+    .hash_lines = hash_lines_avx2,
+    .same_line = same_line_avx2,
+};
+
+// AVX2's kernels, but for the cleaning copy.
+constexpr Table kAvx512Table = [] {
+  Table table = kAvx2Table;
+  table.level = Level::kAvx512;
+  table.clean_copy = detail::clean_copy_entry<clean_copy_avx512>;
+  return table;
+}();
+
+}  // namespace detail
+
+}  // namespace kernels
+
+#endif
