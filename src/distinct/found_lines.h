@@ -22,8 +22,8 @@
 #include <string_view>
 #include <vector>
 
-#include "kernels/kernels.h"
 #include "distinct/page_buffer.h"
+#include "kernels/kernels.h"
 #include "textio/dos_writer.h"
 
 namespace distinct {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "kernels/kernels.h"
 #include "distinct/found_lines.h"
+#include "kernels/kernels.h"
 #include "textio/memory_stream.h"
 
 namespace distinct {
@@ -91,7 +91,8 @@ TEST(PageBuffer, HoldsLittleMoreThanItsOwnPagesWhileItLives) {
   const AddressSpace during = address_space();
   // Each buffer is its size rounded up to a page, of up to 64 KiB.
   const std::size_t own_kib = kCount * (size + 64 * 1024) / 1024;
-  EXPECT_LE(during.kib, before.kib + own_kib + 8 * 1024) << "address space grew from " << before.kib << " KiB";
+  EXPECT_LE(during.kib, before.kib + own_kib + 8 * 1024)
+      << "address space grew from " << before.kib << " KiB";
 }
 
 #endif

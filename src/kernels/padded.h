@@ -58,7 +58,7 @@ class PaddedOutput {
   // Where `room` bytes from `data` on may be written, of which a kernel
   // counts at most `room` - kSlack.
   static PaddedOutput within(char* data, [[maybe_unused]] std::size_t wanted,
-                           [[maybe_unused]] std::size_t room) {
+                             [[maybe_unused]] std::size_t room) {
     assert(room >= wanted + kSlack);
     return PaddedOutput(data);
   }

@@ -8,8 +8,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "listing/command_line.h"
 #include "distinct/found_lines.h"
+#include "listing/command_line.h"
 #include "listing/scan.h"
 
 namespace listing {

@@ -249,7 +249,8 @@ TEST(RunLgscan, MemoryThatRunsOutMidwayEndsTheReportAfterWholeLines) {
   // A table that may not grow past 4 slots is full after the fourth line.
   const distinct::FoundLines::Sizes sizes = {.first_table_slots = 2, .max_table_slots = 4};
   EXPECT_EQ(run_lgscan(words, {source, out, err, 4, 8, false, false, sizes}), 1);
-  EXPECT_EQ(out.text(), "Listing all messages received by B\r\nline one\r\nline two\r\nline three\r\nline four\r\n");
+  EXPECT_EQ(out.text(),
+            "Listing all messages received by B\r\nline one\r\nline two\r\nline three\r\nline four\r\n");
   EXPECT_EQ(err.text(), "lgscan: out of memory\n");
 }
 

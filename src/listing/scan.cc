@@ -44,7 +44,8 @@ Scanner::Scanner(const Selection& selection, distinct::FoundLines& found)
 
 bool Scanner::match_counts(std::string_view piece, std::size_t at, std::size_t length) const {
   return !(selection_.exact_sender && at > 0 && is_callsign_character(piece[at - 1])) &&
-         !(selection_.exact_receiver && at + length < piece.size() && is_callsign_character(piece[at + length]));
+         !(selection_.exact_receiver && at + length < piece.size() &&
+           is_callsign_character(piece[at + length]));
 }
 
 bool Scanner::holds_match(std::string_view piece, std::string_view pattern) const {

@@ -7,10 +7,10 @@
 #include <optional>
 #include <string_view>
 
+#include "distinct/found_lines.h"
 #include "kernels/kernels.h"
 #include "listing/command_line.h"
 #include "listing/conversation.h"
-#include "distinct/found_lines.h"
 #include "listing/header_rule.h"
 #include "textio/dos_reader.h"
 
