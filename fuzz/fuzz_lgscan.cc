@@ -103,9 +103,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           "another level of the kernels changed the result");
   const listing::CommandLine command = listing::parse_command_line(words);
   using Action = listing::CommandLine::Action;
-  const bool warned = command.action == Action::kList && command.selection.ignored_word;
+  const bool warned = command.action == Action::kList && !command.warnings.empty();
   // Memory streams never fail: the only messages are what is wrong with the
-  // command line and the warning about an ignored third word.
+  // command line and its warnings.
   require(large.err.empty() == !(command.action == Action::kUsage || warned),
           "a diagnostic from memory streams");
   auto text = [&](std::string_view lines) {

@@ -1,8 +1,8 @@
 // Random logs for the tests that compare the fast code with the reference:
 // headers among a few stations whose callsigns share their first letters,
-// some with two arrows or two directions, repeating body lines, and now and
-// then the awkward bytes (CR, NUL, top bit set, Ctrl-Z) and lines of
-// hundreds of characters that cross every piece and buffer boundary.
+// some with two arrows or two directions, repeating body lines, lines that
+// --one-line takes for headers, and now and then the awkward bytes (CR, NUL, top bit set, Ctrl-Z) and lines
+// of hundreds of characters that cross every piece and buffer boundary.
 #ifndef LGSCAN_TESTS_RANDOM_LOG_H_
 #define LGSCAN_TESTS_RANDOM_LOG_H_
 
@@ -17,9 +17,23 @@ inline std::string random_log(std::uint32_t seed, int lines) {
   auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<std::uint32_t>(n)); };
   static const char* const kCalls[] = {"A", "B", "XA", "CALLA", "CALLB", "n0call", "AB", "A-1", "B/P"};
   auto call = [&] { return std::string(kCalls[pick(9)]); };
-  static const char* const kBodies[] = {"hello",     "hi",         "",    "bye",
-                                        "note x>y:", "73 de A",    "a:b", "A>B: not a header",
-                                        "fwd XA>B",  "CALLB>CALLA"};
+  // Among them lines that --one-line takes for headers: with a path, a
+  // time stamp, a third-party text, a colon in the text.
+  static const char* const kBodies[] = {"hello",
+                                        "hi",
+                                        "",
+                                        "bye",
+                                        "note x>y:",
+                                        "73 de A",
+                                        "a:b",
+                                        "A>B: not a header",
+                                        "fwd XA>B",
+                                        "CALLB>CALLA",
+                                        "A>B,WIDE1-1*:hello",
+                                        "12:00:01 [0.3] B>A:x>y: z",
+                                        "}XA>CALLB,TCPIP:fwd",
+                                        "CALLB>CALLA::A-1      :ack{1",
+                                        "a:b>XA:"};
   std::string log;
   for (int i = 0; i < lines; ++i) {
     switch (pick(9)) {
@@ -46,7 +60,7 @@ inline std::string random_log(std::uint32_t seed, int lines) {
         log += std::string(static_cast<std::size_t>(240 + pick(20)), 'y') + call() + ">" + call() + ":";
         break;
       default:
-        log += kBodies[pick(10)];
+        log += kBodies[pick(15)];
         break;
     }
     log += pick(5) == 0 ? "\r\n" : "\n";

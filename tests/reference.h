@@ -57,14 +57,27 @@ inline bool header(const std::string& line) {
   return colon != std::string::npos && colon + 1 < line.size() && line[colon + 1] == '\n';
 }
 
-// What a listing looks for: the patterns, and with --exact the sides of a
-// match on which no callsign character may stand.
+// With --one-line: the end of a header's address, the first ':' after the
+// first '>', or npos for a line that is no header.
+inline std::size_t address_end(const std::string& line) {
+  std::size_t arrow = line.find('>');
+  if (arrow == std::string::npos) return std::string::npos;
+  for (std::size_t i = arrow + 1; i < line.size(); ++i)
+    if (line[i] == ':') return i;
+  return std::string::npos;
+}
+
+// What a listing looks for: the patterns, with --exact the sides of a
+// match on which no callsign character may stand, the shape of the log's
+// headers, and whether messages are written whole.
 struct Listing {
   std::string pattern1;
   std::string pattern2;
   bool between_mode = false;
   bool exact_sender = false;
   bool exact_receiver = false;
+  bool one_line = false;
+  bool whole_messages = false;
 };
 
 inline bool callsign_character(char c) {
@@ -86,6 +99,7 @@ inline bool holds(const std::string& header, const std::string& pattern, const L
 // The report (before line feeds become CR LF) of a listing.
 inline std::string report(std::string_view input, const Listing& listing) {
   std::vector<std::string> found;
+  std::string messages;
   char last_direction = '-';
   auto matches = [&](const std::string& h) {
     if (!listing.between_mode) return holds(h, listing.pattern1, listing);
@@ -96,26 +110,65 @@ inline std::string report(std::string_view input, const Listing& listing) {
       direction = '<';
     else
       return false;
-    if (direction != last_direction) {
+    if (direction != last_direction && !listing.whole_messages) {
       last_direction = direction;
       found.push_back((direction == '>' ? listing.pattern1 : listing.pattern2) + ":\n");
     }
     return true;
   };
+  auto add = [&](const std::string& line) {
+    if (listing.whole_messages) {
+      messages += line;
+      return;
+    }
+    bool seen = false;
+    for (const std::string& entry : found) seen = seen || entry == line;
+    if (!seen) found.push_back(line);
+  };
   CharReader reader(input);
   bool selected = false;
   while (std::optional<std::string> line = reader.read_line()) {
-    if (header(*line)) {
-      selected = matches(*line);
+    const std::size_t address = listing.one_line ? address_end(*line) : std::string::npos;
+    if (listing.one_line ? address != std::string::npos : header(*line)) {
+      selected = matches(listing.one_line ? line->substr(0, address) : *line);
+      if (selected && listing.whole_messages) {
+        messages += *line;
+      } else if (selected && listing.one_line) {
+        const std::string text = line->substr(address + 1);
+        if (!text.empty() && text != "\n") add(text);
+      }
     } else if (selected) {
-      bool seen = false;
-      for (const std::string& entry : found) seen = seen || entry == *line;
-      if (!seen) found.push_back(*line);
+      add(*line);
     }
   }
-  std::string text;
+  std::string text = messages;
   for (const std::string& entry : found) text += entry;
   return text;
+}
+
+// Whether a listing selects some header of the log.
+inline bool selects_any(std::string_view input, const Listing& listing) {
+  Listing whole = listing;
+  whole.whole_messages = true;
+  // Written whole, every selected message leaves at least its header.
+  return !report(input, whole).empty();
+}
+
+// Whether a run without --one-line that selects nothing points to
+// --one-line: of the lines of the log's first 65,536 bytes, none is a
+// header on its own line, and some is a one-line header with text after
+// its address.
+inline bool hints_at_one_line(std::string_view input, const Listing& listing) {
+  if (listing.one_line || selects_any(input, listing)) return false;
+  CharReader reader(input.substr(0, 65536));
+  bool shared = false;
+  while (std::optional<std::string> line = reader.read_line()) {
+    if (header(*line)) return false;
+    const std::size_t address = address_end(*line);
+    if (address != std::string::npos && line->size() > address + 1 && line->substr(address + 1) != "\n")
+      shared = true;
+  }
+  return shared;
 }
 
 // Every line feed as CR LF.

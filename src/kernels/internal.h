@@ -195,9 +195,9 @@ LGSCAN_SKELETON HeaderStop dispatch_on_pattern_count(const PatternSet& set, Of&&
 // Each candidate is then compared whole with the patterns, and the line that
 // holds a match is found from the line feeds within 64 bytes on either side:
 // such a line is shorter than a piece, and so is one whole. Until a match
-// lies in a header the search goes on past that line, with no return to the
-// caller in between. Loads from a block reach the pattern's length past it,
-// which the slack allows.
+// lies in a header (or in any line, where the set stops in any) the search
+// goes on past that line, with no return to the caller in between. Loads from a block reach the pattern's
+// length past it, which the slack allows.
 template <typename Candidates, typename LineFeeds, typename Differ>
 LGSCAN_SKELETON HeaderStop find_header_by_blocks(const PatternSet& set, PaddedText window,
                                                  std::size_t piece_from, std::size_t from,
@@ -233,7 +233,7 @@ LGSCAN_SKELETON HeaderStop find_header_by_blocks(const PatternSet& set, PaddedTe
                  behind != 0) {
         start = piece_from + 64 - static_cast<std::size_t>(std::countl_zero(behind));
       }
-      if (text[end - 2] == ':') return {at, k, start, end};
+      if (set.stop == PatternSet::Stop::kInAnyLine || text[end - 2] == ':') return {at, k, start, end};
       // No other match in this line can be in a header.
       next = piece_from = end;
       break;

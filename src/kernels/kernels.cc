@@ -95,7 +95,8 @@ std::string_view name(Level level) {
   return "?";
 }
 
-PatternSet::PatternSet(std::span<const std::string_view> given) : count(given.size()) {
+PatternSet::PatternSet(std::span<const std::string_view> given, Stop stop_at)
+    : stop(stop_at), count(given.size()) {
   assert(count >= 1 && count <= padded.size());
   for (std::size_t k = 0; k < count; ++k) {
     const std::string_view pattern = given[k];

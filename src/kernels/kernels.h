@@ -31,8 +31,14 @@ inline constexpr unsigned char kEndOfText = 0x1A;  // Ctrl-Z
 struct PatternSet {
   static constexpr std::size_t kLongest = 64;
 
-  explicit PatternSet(std::span<const std::string_view> patterns);
+  // Where the header search stops: at a match in a header that ends in ':'
+  // and a line feed, or at a match in any line, for the caller to judge by
+  // a header rule of its own.
+  enum class Stop { kInHeaders, kInAnyLine };
 
+  explicit PatternSet(std::span<const std::string_view> patterns, Stop stop = Stop::kInHeaders);
+
+  Stop stop;
   std::size_t count;
   std::array<std::size_t, 2> sizes{};
   // Each pattern and zeros after it, so that a candidate is checked with
@@ -85,7 +91,8 @@ struct Table {
   // where two begin there, the first of them. Or the first such position in
   // a line that it cannot see whole, without the piece, for the caller to
   // judge. `piece_from`, at or before `from`, is where a piece begins.
-  // Matches in other lines are passed over without a stop.
+  // Matches in other lines are passed over without a stop, unless the set
+  // stops in any line.
   HeaderStop (*find_header)(const PatternSet& set, PaddedText window, std::size_t piece_from,
                             std::size_t from);
 

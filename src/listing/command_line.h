@@ -5,10 +5,10 @@
 #define LGSCAN_LISTING_COMMAND_LINE_H_
 
 #include <cstddef>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace listing {
 
@@ -27,11 +27,10 @@ struct Selection {
   // after it (for the receiver's side).
   bool exact_sender = false;
   bool exact_receiver = false;
+  // --one-line: a header shares its line with the message's first text
+  // (header_rule.h), and the patterns are looked for in its address alone.
+  bool one_line = false;
   std::string banner;
-  // The third word of -r or -s, which is accepted and ignored. A user who
-  // gives a file name there expects the log to be read from it, so the
-  // command says that it reads standard input instead.
-  std::optional<std::string> ignored_word;
 };
 
 struct CommandLine {
@@ -40,6 +39,13 @@ struct CommandLine {
   Selection selection;  // For kList.
   // --lf: line feeds are written as they are, without the CR of DOS text.
   bool lf_line_ends = false;
+  // --8bit: the log's bytes are kept as they are, the top bit included.
+  bool eight_bit = false;
+  // --messages: every selected message is written whole, its header
+  // included, with no duplicate test and no direction lines.
+  bool whole_messages = false;
+  // Warnings for a command line that lists all the same, a line each.
+  std::vector<std::string> warnings;
   // For kUsage: what is wrong, in a few words, for a line on standard error.
   std::string problem;
 };

@@ -36,8 +36,6 @@ TEST(ParseCommandLine, ChoosesTheListing) {
        "123456789012345>",
        "",
        false},
-      // A word after the callsign is no option, whatever it looks like.
-      {{"-r", "--lf"}, "Listing all messages received by --LF\n", ">--LF", "", false},
       {{"--lf", "--exact", "-t", "a", "b"}, "Listing all messages sent by A to B\n", "A>B", "", false},
   };
   for (const ListingCase& c : cases) {
@@ -50,14 +48,33 @@ TEST(ParseCommandLine, ChoosesTheListing) {
   }
 }
 
-TEST(ParseCommandLine, TheThirdWordOfAOneCallsignListingIsIgnoredUnchecked) {
-  std::vector<std::string_view> words = {"-s", "a", "a-very-long-third-word"};
-  const CommandLine command = parse_command_line(words);
-  ASSERT_EQ(command.action, CommandLine::Action::kList);
-  EXPECT_EQ(command.selection.call2, "");
-  EXPECT_EQ(command.selection.ignored_word, "a-very-long-third-word");
-  words = {"-t", "a", "b"};
-  EXPECT_EQ(parse_command_line(words).selection.ignored_word, std::nullopt);
+struct WarningCase {
+  std::vector<std::string_view> words;
+  std::vector<std::string> warnings;
+};
+
+TEST(ParseCommandLine, WarnsOfWordsThatListAllTheSameButMayNotMeanIt) {
+  const std::vector<WarningCase> cases = {
+      {{"-t", "a", "b"}, {}},
+      {{"-s", "a", "a-very-long-third-word"},
+       {"the word 'a-very-long-third-word' is ignored; the log is read from standard input"}},
+      {{"-r", "a", "--lf"}, {"the word '--lf' is ignored; options go before the selection"}},
+      {{"-r", "a", "-x"}, {"the word '-x' is ignored; the log is read from standard input"}},
+      {{"-r", ""}, {"the callsign is empty, so every message is selected"}},
+      {{"-s", "", "x"},
+       {"the word 'x' is ignored; the log is read from standard input",
+        "the callsign is empty, so every message is selected"}},
+      {{"-t", "", ""}, {"both callsigns are empty, so every message is selected"}},
+      {{"-b", "", "a"}, {"the first callsign is empty, so it stands for every station"}},
+      {{"-t", "a", ""}, {"the second callsign is empty, so it stands for every station"}},
+      {{"--exact", "-r", ""},
+       {"the callsign is empty; with --exact only a header without a callsign there is selected"}},
+  };
+  for (const WarningCase& c : cases) {
+    const CommandLine command = parse_command_line(c.words);
+    ASSERT_EQ(command.action, CommandLine::Action::kList) << shown(c.words);
+    EXPECT_EQ(command.warnings, c.warnings) << shown(c.words);
+  }
 }
 
 struct UsageCase {
@@ -75,7 +92,7 @@ TEST(ParseCommandLine, SaysWhatIsWrongWithACommandLineThatListsNothing) {
       {{"-", "n0call"}, "'-' is no selection; use -r, -s, -t or -b"},
       {{"r", "n0call"}, "'r' is no selection; use -r, -s, -t or -b"},
       {{"-r"}, "-r needs a callsign"},
-      {{"-send"}, "-s needs a callsign"},
+      {{"-send"}, "-s needs a callsign (a space goes between -s and the callsign)"},
       {{"-t", "n0call"}, "-t needs two callsigns"},
       {{"-b"}, "-b needs two callsigns"},
       {{"-r", "a", "b", "c"}, "too many words: 'c'; the log is read from standard input"},
@@ -89,6 +106,16 @@ TEST(ParseCommandLine, SaysWhatIsWrongWithACommandLineThatListsNothing) {
       {{"--exact", "--bogus", "-r", "a"}, "unknown option '--bogus'"},
       {{"--", "-r", "a"}, "unknown option '--'"},
       {{"--help", "--bogus"}, "unknown option '--bogus'"},
+      // No callsign begins with "--": such a word is a misplaced option.
+      {{"-r", "--exact", "k1abc"}, "'--exact' is no callsign; options go before the selection"},
+      {{"-b", "--lf", "k1abc"}, "'--lf' is no callsign; options go before the selection"},
+      {{"-t", "k1abc", "--messages"}, "'--messages' is no callsign; options go before the selection"},
+      {{"-r", "--"}, "'--' is no callsign; options go before the selection"},
+      {{"-t", "k1abc", "w2def", "--lf"}, "too many words: '--lf'; options go before the selection"},
+      {{"-b", "a", "b", "log", "--lf"}, "too many words: 'log' '--lf'; options go before the selection"},
+      // A callsign run into the selection.
+      {{"-rk1abc"}, "-r needs a callsign (a space goes between -r and the callsign)"},
+      {{"-tk1abc", "w2def"}, "-t needs two callsigns (a space goes between -t and the callsign)"},
   };
   for (const UsageCase& c : cases) {
     const CommandLine command = parse_command_line(c.words);
@@ -100,27 +127,41 @@ TEST(ParseCommandLine, SaysWhatIsWrongWithACommandLineThatListsNothing) {
 struct OptionCase {
   std::vector<std::string_view> words;
   CommandLine::Action action;
-  bool lf_line_ends;
-  bool exact_sender;
-  bool exact_receiver;
+  bool lf_line_ends = false;
+  bool exact_sender = false;
+  bool exact_receiver = false;
+  bool one_line = false;
+  bool eight_bit = false;
+  bool whole_messages = false;
 };
 
 TEST(ParseCommandLine, OptionsComeBeforeTheSelectionInAnyOrder) {
   using Action = CommandLine::Action;
   const std::vector<OptionCase> cases = {
-      {{"--help"}, Action::kHelp, false, false, false},
-      {{"--version"}, Action::kVersion, false, false, false},
-      {{"--version", "--help"}, Action::kHelp, false, false, false},
-      {{"--help", "-x"}, Action::kHelp, false, false, false},
-      {{"--lf", "--version"}, Action::kVersion, true, false, false},
-      {{"--lf", "-r", "a"}, Action::kList, true, false, false},
+      {{"--help"}, Action::kHelp},
+      {{"--version"}, Action::kVersion},
+      {{"--version", "--help"}, Action::kHelp},
+      {{"--help", "-x"}, Action::kHelp},
+      {{"--lf", "--version"}, Action::kVersion, true},
+      {{"--lf", "-r", "a"}, Action::kList, true},
       {{"--exact", "-r", "a"}, Action::kList, false, false, true},
       {{"--exact", "-s", "a"}, Action::kList, false, true, false},
       {{"--exact", "--lf", "-t", "a", "b"}, Action::kList, true, true, true},
       {{"--lf", "--exact", "-b", "a", "b"}, Action::kList, true, true, true},
       {{"--exact", "--exact", "-b", "a", "b"}, Action::kList, false, true, true},
-      {{"-b", "a", "b"}, Action::kList, false, false, false},
-      {{"--lf", "-x"}, Action::kUsage, true, false, false},
+      {{"-b", "a", "b"}, Action::kList},
+      {{"--lf", "-x"}, Action::kUsage, true},
+      {{"--one-line", "-r", "a"}, Action::kList, false, false, false, true},
+      {{"--8bit", "-r", "a"}, Action::kList, false, false, false, false, true},
+      {{"--messages", "-r", "a"}, Action::kList, false, false, false, false, false, true},
+      {{"--messages", "--8bit", "--exact", "--one-line", "--lf", "-t", "a", "b"},
+       Action::kList,
+       true,
+       true,
+       true,
+       true,
+       true,
+       true},
   };
   for (const OptionCase& c : cases) {
     const CommandLine command = parse_command_line(c.words);
@@ -128,6 +169,9 @@ TEST(ParseCommandLine, OptionsComeBeforeTheSelectionInAnyOrder) {
     EXPECT_EQ(command.lf_line_ends, c.lf_line_ends) << shown(c.words);
     EXPECT_EQ(command.selection.exact_sender, c.exact_sender) << shown(c.words);
     EXPECT_EQ(command.selection.exact_receiver, c.exact_receiver) << shown(c.words);
+    EXPECT_EQ(command.selection.one_line, c.one_line) << shown(c.words);
+    EXPECT_EQ(command.eight_bit, c.eight_bit) << shown(c.words);
+    EXPECT_EQ(command.whole_messages, c.whole_messages) << shown(c.words);
   }
 }
 
@@ -146,8 +190,8 @@ TEST(UsageText, FourLinesWithTheStarsInColumn32AndTheHelpAddsTheOptions) {
   EXPECT_EQ(lines, 4);
   ASSERT_TRUE(help_text().starts_with(usage_text()));
   const std::string_view options = help_text().substr(usage_text().size());
-  EXPECT_EQ(std::count(options.begin(), options.end(), '\n'), 1);
-  for (std::string_view option : {"--exact", "--lf", "--help", "--version"})
+  for (std::string_view option :
+       {"--exact", "--lf", "--one-line", "--8bit", "--messages", "--help", "--version"})
     EXPECT_NE(options.find(option), std::string_view::npos) << option;
 }
 

@@ -5,12 +5,15 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
 #include "distinct/found_lines.h"
 #include "listing/command_line.h"
+#include "listing/header_rule.h"
 #include "listing/scan.h"
+#include "textio/memory_stream.h"
 
 namespace listing {
 
@@ -69,6 +72,38 @@ class FlushingSource : public textio::ByteSource {
   textio::DosWriter& report_;
 };
 
+// The first bytes that the log's reads deliver, kept as they were read.
+class SampledSource : public textio::ByteSource {
+ public:
+  SampledSource(textio::ByteSource& input, std::size_t sample_size) : input_(input), room_(sample_size) {}
+
+  std::size_t read(char* into, std::size_t size, int& error) override {
+    const std::size_t got = input_.read(into, size, error);
+    if (sample_.size() < room_) sample_.append(into, std::min(got, room_ - sample_.size()));
+    return got;
+  }
+
+  std::string_view sample() const { return sample_; }
+
+ private:
+  textio::ByteSource& input_;
+  std::size_t room_;
+  std::string sample_;
+};
+
+constexpr std::string_view kOneLineHint =
+    "no message matched; the log's headers share their line with the text: try --one-line";
+
+// Whether a log whose start is `sample` has headers that share their line
+// with the text: its start read as the scan reads it.
+bool looks_one_line(std::string_view sample) {
+  textio::MemorySource source(sample);
+  textio::DosReader reader(source);
+  std::string text;
+  for (kernels::PaddedText window; !(window = reader.next_window()).empty();) text += window.view();
+  return headers_share_their_line(text);
+}
+
 int run(std::span<const std::string_view> words, const Streams& streams) {
   const CommandLine command = parse_command_line(words);
   textio::DosWriter out(streams.output, streams.write_buffer_size,
@@ -88,22 +123,20 @@ int run(std::span<const std::string_view> words, const Streams& streams) {
       break;
   }
   const Selection& selection = command.selection;
-  if (selection.ignored_word) {
-    // A word that looks like an option was most likely meant as one.
-    warn(streams.errors,
-         "the word '" + *selection.ignored_word + "' is ignored; " +
-             (selection.ignored_word->starts_with("--") ? "options go before the selection"
-                                                        : "the log is read from standard input"));
-  }
+  for (const std::string& warning : command.warnings) warn(streams.errors, warning);
   out.write(selection.banner);
   out.flush();
   if (streams.input_is_terminal) warn(streams.errors, kTerminalHint);
 
-  FlushingSource input(streams.input, streams.input_may_wait, out);
+  FlushingSource flushing(streams.input, streams.input_may_wait, out);
+  // Without --one-line, the start of the log is kept for the hint below.
+  SampledSource input(flushing, selection.one_line ? 0 : kShapeSample);
   textio::DosReader reader(input, streams.read_size);
-  distinct::FoundLines found_lines(out, streams.list_sizes);
+  std::optional<distinct::FoundLines> found_lines;
+  if (!command.whole_messages) found_lines.emplace(out, streams.list_sizes);
+  Scanner scanner = found_lines ? Scanner(selection, *found_lines) : Scanner(selection, out);
   try {
-    Scanner(selection, found_lines).scan_log(reader);
+    scanner.scan_log(reader);
   } catch (...) {
     // Memory ran out. The lines listed so far are whole in the writer, as a
     // line is written only once it is stored: they go out before the report
@@ -119,6 +152,8 @@ int run(std::span<const std::string_view> words, const Streams& streams) {
   if (reader.error() != 0) {
     complain(streams.errors, "cannot read standard input", reader.error());
     status = kExitFailure;
+  } else if (!scanner.selected_any() && !selection.one_line && looks_one_line(input.sample())) {
+    warn(streams.errors, kOneLineHint);
   }
   return finish_output(out, streams.errors, status);
 }

@@ -11,6 +11,7 @@
 #include "listing/command_line.h"
 #include "random_log.h"
 #include "reference.h"
+#include "reference_of.h"
 #include "textio/memory_stream.h"
 
 namespace listing {
@@ -85,14 +86,18 @@ class WatchedSource : public textio::ByteSource {
 };
 
 TEST(RunLgscan, EveryLineIsWrittenBeforeTheReadAfterIt) {
-  const std::vector<std::vector<std::string_view>> listings = {
-      {"-r", "b"}, {"-b", "a", "b"}, {"--exact", "-s", "a"}, {"-t", "calla", "callb"}};
-  for (std::uint32_t seed = 0; seed < 40; ++seed) {
+  const std::vector<std::vector<std::string_view>> listings = {{"-r", "b"},
+                                                               {"-b", "a", "b"},
+                                                               {"--exact", "-s", "a"},
+                                                               {"-t", "calla", "callb"},
+                                                               {"--one-line", "-r", "b"},
+                                                               {"--messages", "-b", "a", "b"},
+                                                               {"--messages", "--one-line", "-s", "a"}};
+  for (std::uint32_t seed = 0; seed < 70; ++seed) {
     const std::string input = testing_support::random_log(seed, 40);
     const auto& words = listings[seed % listings.size()];
     const Selection selection = parse_command_line(words).selection;
-    const reference::Listing listing = {selection.pattern1, selection.pattern2, selection.between_mode,
-                                        selection.exact_sender, selection.exact_receiver};
+    const reference::Listing listing = testing_support::reference_of(parse_command_line(words));
     textio::StringSink out, err;
     const std::size_t read_size = 1 + seed % 4 * 50 + seed % 7;
     WatchedSource source(input, read_size, out, listing, selection.banner);
@@ -162,6 +167,60 @@ TEST(RunLgscan, LfWritesLineFeedsAsTheyAre) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "Listing all messages sent between A and B\nA>B:\nhello\nB>A:\nhi\n");
   EXPECT_EQ(run({"--lf", "-x"}, "").out, std::string(usage_text()));
+  EXPECT_EQ(run({"--lf", "--bogus", "-r", "a"}, "").out, std::string(usage_text()));
+}
+
+TEST(RunLgscan, MessagesAreWrittenWholeAfterTheBanner) {
+  Outcome r = run({"--messages", "-b", "a", "b"}, "A>B:\nhi\nB>A:\nhi\nC>A:\nno\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "Listing all messages sent between A and B\r\nA>B:\r\nhi\r\nB>A:\r\nhi\r\n");
+  EXPECT_EQ(r.err, "");
+}
+
+struct HintCase {
+  const char* name;
+  std::vector<std::string_view> words;
+  std::string input;
+  bool hint;
+};
+
+TEST(RunLgscan, HintsAtOneLineWhereTheHeadersShareTheirLineWithTheText) {
+  const std::string monitor = "K1ABC>W2DEF,WIDE1-1*:hello\n[0.3] W2DEF>K1ABC:73\n";
+  std::string far;
+  while (far.size() <= 65536) far += monitor;
+  const std::vector<HintCase> cases = {
+      {"a one-line log", {"-r", "k1abc"}, monitor, true},
+      {"with the option", {"--one-line", "-r", "n0xyz"}, monitor, false},
+      {"with the option and whole messages", {"--messages", "-r", "n0xyz"}, monitor, true},
+      {"a header on its own line", {"-r", "n0xyz"}, monitor + "A>B:\n", false},
+      {"a header on its own line, past the bytes looked at", {"-r", "n0xyz"}, far + "A>B:\n", true},
+      {"a one-line header past the bytes looked at",
+       {"-r", "n0xyz"},
+       std::string(65536, 'x') + monitor,
+       false},
+      {"a selected header", {"-r", "n0xyz"}, monitor + "A>N0XYZ:\n", false},
+      {"a selected header past the bytes looked at", {"-r", "n0xyz"}, far + "A>N0XYZ:\n", false},
+      {"no text after the colon", {"-r", "n0xyz"}, "A>B:", false},
+      {"a log with no header at all", {"-r", "n0xyz"}, "hello\n", false},
+  };
+  const std::string hint =
+      "lgscan: no message matched; the log's headers share their line with the text: try --one-line\n";
+  for (const HintCase& c : cases) {
+    textio::MemorySource source(c.input, 1000);
+    textio::StringSink both;
+    ASSERT_EQ(run_lgscan(c.words, {source, both, both}), 0) << c.name;
+    const std::string banner = reference::dos(parse_command_line(c.words).selection.banner);
+    // Once, after the report.
+    EXPECT_EQ(both.text().ends_with(hint), c.hint) << c.name;
+    EXPECT_TRUE(both.text().starts_with(banner)) << c.name;
+    EXPECT_EQ(both.text().find("lgscan:"), c.hint ? both.text().size() - hint.size() : std::string::npos)
+        << c.name;
+    const reference::Listing listing = testing_support::reference_of(parse_command_line(c.words));
+    EXPECT_EQ(reference::hints_at_one_line(c.input, listing), c.hint) << c.name;
+  }
+  // A failed read gets its own diagnostic alone.
+  Outcome failed = run({"-r", "n0xyz"}, monitor, EIO);
+  EXPECT_EQ(failed.err, "lgscan: cannot read standard input: " + std::string(std::strerror(EIO)) + "\n");
 }
 
 TEST(RunLgscan, ReadFailureReportsWhatWasReadThenFails) {
@@ -209,6 +268,13 @@ TEST(RunLgscan, TellsATerminalUserHowToEndTheLog) {
   EXPECT_TRUE(err.text().starts_with("lgscan: reading the log from the terminal; end it with Ctrl-"))
       << err.text();
   EXPECT_EQ(std::count(err.text().begin(), err.text().end(), '\n'), 1);
+  // On one terminal the banner comes first.
+  textio::MemorySource again("A>B:\nhello\n");
+  textio::StringSink both;
+  listing::Streams joined{again, both, both};
+  joined.input_is_terminal = true;
+  EXPECT_EQ(run_lgscan(words, joined), 0);
+  EXPECT_EQ(both.text().substr(0, 48), "Listing all messages received by B\r\nlgscan: read") << both.text();
 }
 
 TEST(RunLgscan, WriteFailureIsReportedAndFails) {

@@ -1,5 +1,7 @@
-// The scan of the log: header lines open messages, and the body lines of the
-// selected messages go to the found-line list.
+// The scan of the log: header lines open messages, and the selected
+// messages go to the report: their distinct body lines to the found-line
+// list, or, with --messages, each message whole, header and body, to the
+// report's writer.
 #ifndef LGSCAN_LISTING_SCAN_H_
 #define LGSCAN_LISTING_SCAN_H_
 
@@ -11,40 +13,62 @@
 #include "kernels/kernels.h"
 #include "listing/command_line.h"
 #include "listing/conversation.h"
-#include "listing/header_rule.h"
 #include "textio/dos_reader.h"
+#include "textio/dos_writer.h"
 
 namespace listing {
 
 class Scanner {
  public:
+  // Lists the distinct body lines of the selected messages in `found`.
   Scanner(const Selection& selection, distinct::FoundLines& found);
+  // Writes every selected message whole to `messages`.
+  Scanner(const Selection& selection, textio::DosWriter& messages);
 
-  // Reads the log to its end and lists the body lines of selected messages.
+  // Reads the log to its end and reports the selected messages.
   void scan_log(textio::DosReader& reader);
 
+  // Whether the scan has selected a header.
+  bool selected_any() const { return selected_any_; }
+
  private:
-  // The end of the first header at or after `from` in `window` that holds one
-  // of the patterns, or npos. Such a header is selected: in the one-pattern
-  // listings that is the whole test, and in conversation mode either
-  // direction's pattern selects. The headers in between are not selected and
-  // change nothing, so rather than look at every line the search jumps from
-  // one occurrence of a pattern to the next. `from` is where a piece begins.
-  std::size_t find_selected_header(kernels::PaddedText window, std::size_t from);
+  Scanner(const Selection& selection, distinct::FoundLines* found, textio::DosWriter* messages);
 
-  // Whether the match of a pattern at piece[at] stands whole, as --exact
+  // A selected header: the piece window[start, end), and the end of the
+  // part of it where the patterns are looked for, all of it but for a
+  // one-line header's address.
+  struct Header {
+    std::size_t start;
+    std::size_t end;
+    std::size_t address_end;
+  };
+
+  // The first header at or after `from` in `window` that holds one of the
+  // patterns. Such a header is selected: in the one-pattern listings that is
+  // the whole test, and in conversation mode either direction's pattern
+  // selects. The headers in between are not selected and change nothing,
+  // so rather than look at every line the search jumps from one occurrence
+  // of a pattern to the next. `from` is where a piece begins.
+  std::optional<Header> find_selected_header(kernels::PaddedText window, std::size_t from);
+
+  // Whether the match of a pattern at text[at] stands whole, as --exact
   // asks; always, without it.
-  bool match_counts(std::string_view piece, std::size_t at, std::size_t length) const;
-  // Whether `pattern` stands whole somewhere in the piece.
-  bool holds_match(std::string_view piece, std::string_view pattern) const;
+  bool match_counts(std::string_view text, std::size_t at, std::size_t length) const;
+  // Whether `pattern` stands whole somewhere in the text.
+  bool holds_match(std::string_view text, std::string_view pattern) const;
 
-  // Lists the body lines from `from` on, up to the next header; returns where
-  // that header begins, or the window's size when the message goes on past
-  // the window.
-  std::size_t list_body(kernels::PaddedText window, std::size_t from);
+  // Reports the message that `header` opens, and returns where the next
+  // header begins, or the window's size when the message goes on past it.
+  std::size_t take_message(kernels::PaddedText window, const Header& header);
+  // Reports the body lines from `from` on, up to the next header; returns
+  // where that header begins, or the window's size.
+  std::size_t take_body(kernels::PaddedText window, std::size_t from);
+  template <typename EachPiece>
+  std::size_t each_body_piece(kernels::PaddedText window, std::size_t from, EachPiece&& each);
 
   const Selection& selection_;
-  distinct::FoundLines& found_;
+  distinct::FoundLines* found_;  // For a listing of distinct lines.
+  textio::DosWriter* messages_;  // For --messages.
   Conversation conversation_;
   // What a selected header holds: pattern1, and pattern2 in conversation
   // mode; but no pattern that holds a line feed before its end, which no
@@ -52,6 +76,7 @@ class Scanner {
   std::optional<kernels::PatternSet> search_;
   // Whether pattern1 is searched for, and is then the first pattern.
   bool pattern1_searched_;
+  bool selected_any_ = false;
 };
 
 }  // namespace listing

@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "levels.h"
+#include "listing/header_rule.h"
 #include "random_log.h"
 #include "reference.h"
+#include "reference_of.h"
 #include "textio/memory_stream.h"
 
 namespace listing {
@@ -27,11 +29,6 @@ TEST(IsHeader, EndsInColonLineFeedWithAnArrowBefore) {
   for (const auto& [line, header] : cases) EXPECT_EQ(is_header(line), header) << line;
 }
 
-reference::Listing reference_listing(const Selection& selection) {
-  return {selection.pattern1, selection.pattern2, selection.between_mode, selection.exact_sender,
-          selection.exact_receiver};
-}
-
 // A list of two slots, which every run outgrows many times, and batches of
 // three lines, which end anywhere in a message.
 constexpr distinct::FoundLines::Sizes kTinyList = {.first_table_slots = 2, .batch_lines = 3};
@@ -44,11 +41,28 @@ std::string scan(std::vector<std::string_view> words, std::string_view input, st
   textio::DosReader reader(source, read_size);
   textio::StringSink sink;
   textio::DosWriter report(sink, 1 << 16, textio::LineEnds::kLf);
-  distinct::FoundLines found(report, sizes);
-  Scanner(command.selection, found).scan_log(reader);
-  found.finish_batch();
+  if (command.whole_messages) {
+    Scanner(command.selection, report).scan_log(reader);
+  } else {
+    distinct::FoundLines found(report, sizes);
+    Scanner(command.selection, found).scan_log(reader);
+    found.finish_batch();
+  }
   report.flush();
   return sink.text();
+}
+
+// Each case at every level, at read sizes from a byte to a large window,
+// and with the tiny list.
+template <typename Cases>
+void expect_reports(const Cases& cases) {
+  testing_support::at_every_level([&] {
+    for (const auto& c : cases) {
+      for (std::size_t read_size : {1, 3, 256, 1 << 16})
+        EXPECT_EQ(scan(c.words, c.input, read_size), c.report) << c.name << ", read size " << read_size;
+      EXPECT_EQ(scan(c.words, c.input, 7, kTinyList), c.report) << c.name << ", tiny list";
+    }
+  });
 }
 
 struct ScanCase {
@@ -59,7 +73,7 @@ struct ScanCase {
 };
 
 TEST(ScanLog, ListsTheBodyLinesOfSelectedMessages) {
-  testing_support::at_every_level([] {
+  {
     const std::string x255(255, 'x');
     const std::vector<ScanCase> cases = {
         {"empty input", {"-r", "b"}, "", ""},
@@ -121,12 +135,88 @@ TEST(ScanLog, ListsTheBodyLinesOfSelectedMessages) {
          "C>D:\nx>b y\nA>BB:\nno\n",
          ""},
     };
-    for (const ScanCase& c : cases) {
-      for (std::size_t read_size : {1, 3, 256, 1 << 16})
-        EXPECT_EQ(scan(c.words, c.input, read_size), c.report) << c.name << ", read size " << read_size;
-      EXPECT_EQ(scan(c.words, c.input, 7, kTinyList), c.report) << c.name << ", tiny list";
-    }
-  });
+    expect_reports(cases);
+  }
+}
+
+TEST(ScanLog, OneLineHeadersShareTheirLineWithTheFirstText) {
+  const std::string x255(255, 'x');
+  const std::vector<ScanCase> cases = {
+      {"text after the address",
+       {"--one-line", "-r", "b"},
+       "A>B:hello\nC>D:no\nA>B,WIDE1-1*:hi\n",
+       "hello\nhi\n"},
+      {"repeats left out", {"--one-line", "-s", "a"}, "A>B:hi\nA>C:hi\nA>D:yo\n", "hi\nyo\n"},
+      {"a callsign in the text selects nothing",
+       {"--one-line", "-r", "k1abc"},
+       "W2DEF>APRS:}N0XYZ>K1ABC,TCPIP:third party\nW2DEF>APRS::K1ABC    :hello{01\nN0XYZ>K1ABC:yes\n",
+       "yes\n"},
+      {"a prefix with colons before the first arrow",
+       {"--one-line", "-s", "k1abc"},
+       "2026-12-20 13:45:10 [0.3] K1ABC>W2DEF,WIDE1-1*:at 13:45\n[0.3] W2DEF>K1ABC:no\n",
+       "at 13:45\n"},
+      {"the text may hold arrows and colons", {"--one-line", "-r", "b"}, "A>B:x>y: z\n", "x>y: z\n"},
+      {"no text makes no body line", {"--one-line", "-r", "b"}, "A>B:\nbody\nA>B:", "body\n"},
+      {"a text that spans two lines",
+       {"--one-line", "-r", "b"},
+       "A>B:first\nsecond\nC>D:no\nthird\nA>B:last\n",
+       "first\nsecond\nlast\n"},
+      {"a log with headers on their own line lists the same",
+       {"--one-line", "-r", "b"},
+       "early\nA>B:\nhello\nhi\nhello\nC>B:\nhi\nnew\n",
+       "hello\nhi\nnew\n"},
+      {"but for a body line with an arrow and then a colon, which is a header",
+       {"--one-line", "-r", "b"},
+       "A>B:\nkeep\nnote x>y: z\nlost\n",
+       "keep\n"},
+      {"a colon before the arrow makes no header", {"--one-line", "-r", "b"}, "A>B:1\na:b>c\n", "1\na:b>c\n"},
+      {"exact callsigns in the address",
+       {"--one-line", "--exact", "-r", "k1abc"},
+       "X>K1ABC-9:no\nX>K1ABC,WIDE1-1*:1\nX>K1ABC*:2\nX>K1ABCD:no\n[X>K1ABC]:3\nX>K1ABC :4\nX>Y:>K1ABC\n",
+       "1\n2\n3\n4\n"},
+      // Each piece of a long line is tested on its own: here the second
+      // piece of the first line is a header, and no piece of the second is.
+      {"headers in the pieces of long lines",
+       {"--one-line", "-r", "b"},
+       x255 + "A>B:text\n" + "C>D>" + x255 + ":no\nafter\n",
+       "text\nC>D>" + x255 + ":no\nafter\n"},
+      {"direction lines as without the option",
+       {"--one-line", "-b", "a", "b"},
+       "A>B:hi\nB>A:yo\nA>C:no\nA>B,RELAY*:hi\n",
+       "A>B:\nhi\nB>A:\nyo\nA>B:\n"},
+  };
+  expect_reports(cases);
+}
+
+TEST(ScanLog, WholeMessagesWithTheirHeadersAndNoDuplicateTest) {
+  const std::string x300(300, 'x');
+  const std::vector<ScanCase> cases = {
+      {"headers and repeats",
+       {"--messages", "-r", "b"},
+       "early\nA>B:\nhello\nhello\nC>D:\nno\nX>B,RELAY:\nhello\n\nbye",
+       "A>B:\nhello\nhello\nX>B,RELAY:\nhello\n\nbye"},
+      {"no direction lines",
+       {"--messages", "-b", "a", "b"},
+       "A>B:\nhi\nB>A:\nhi\nC>A:\nx\nA>B:\nA>B:\n73\n",
+       "A>B:\nhi\nB>A:\nhi\nA>B:\nA>B:\n73\n"},
+      {"a long line whole",
+       {"--messages", "-s", "a"},
+       "A>B:\n" + x300 + "\nB>A:\n" + x300 + "\n",
+       "A>B:\n" + x300 + "\n"},
+      {"the pieces of a long header's line before it are the last message's",
+       {"--messages", "-s", "a"},
+       "A>B:\n1\n" + x300 + "C>A:\n2\n",
+       "A>B:\n1\n" + x300.substr(0, 255)},
+      {"one-line messages whole",
+       {"--messages", "--one-line", "-r", "b"},
+       "A>B:one\ntwo\nC>D:no\nA>B:one\n",
+       "A>B:one\ntwo\nA>B:one\n"},
+      {"crlf and dirty bytes as the scan sees them",
+       {"--messages", "-r", "b"},
+       "A>B:\r\nh\xe9llo\r\nh\x00i\n"s,
+       "A>B:\nhillo\nhi\n"},
+  };
+  expect_reports(cases);
 }
 
 TEST(ScanLog, ConversationMarksEachChangeOfDirection) {
@@ -167,6 +257,11 @@ TEST(ScanLog, ConversationMarksEachChangeOfDirection) {
          {"-b", "a:\n", "b"},
          "B>A:\n" + many + ":\n",
          "B>A:\n:\n" + many + ":\n"},
+        // AB>A stands whole only where it overlaps the match before it.
+        {"exact direction in overlapping matches",
+         {"--exact", "-b", "ab", "a"},
+         "A>AB,AB>AB>A:\nhello\n",
+         "AB>A:\nhello\n"},
         {"one direction can never be in a header",
          {"-b", "a:\n", "b"},
          "B>A:\n1\nA:\n>B:\n2\n",
@@ -195,12 +290,17 @@ TEST(ScanLog, AgreesWithTheReferenceOnRandomLogs) {
                                                                  {"--exact", "-t", "a", "b"},
                                                                  {"--exact", "-b", "callb", "calla"},
                                                                  {"--exact", "-b", "a", "xa"}};
+    // Each listing in every mode of the log's shape and of the report.
+    const std::vector<std::vector<std::string_view>> modes = {
+        {}, {"--one-line"}, {"--messages"}, {"--one-line", "--messages"}};
     std::mt19937 rng(11);
-    for (std::uint32_t seed = 0; seed < 400; ++seed) {
+    for (std::uint32_t seed = 0; seed < 560; ++seed) {
       std::string input = testing_support::random_log(seed, 80);
-      const auto& words = listings[seed % listings.size()];
-      const Selection selection = parse_command_line(words).selection;
-      std::string expected = reference::report(input, reference_listing(selection));
+      std::vector<std::string_view> words = modes[seed / listings.size() % modes.size()];
+      const auto& listing = listings[seed % listings.size()];
+      words.insert(words.end(), listing.begin(), listing.end());
+      std::string expected =
+          reference::report(input, testing_support::reference_of(parse_command_line(words)));
       std::size_t read_size = 1 + rng() % (seed % 2 ? 10 : 2000);
       ASSERT_EQ(scan(words, input, read_size), expected) << "seed " << seed << ", read size " << read_size;
       ASSERT_EQ(scan(words, input, read_size, kTinyList), expected) << "seed " << seed << ", tiny list";

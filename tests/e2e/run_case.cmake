@@ -3,7 +3,8 @@
 # ROOT is the project's top directory; files named in the row are in
 # tests/e2e/data, or under examples/ when the name says so.
 set(DATA "${ROOT}/tests/e2e/data")
-cmake_minimum_required(VERSION 3.20)
+cmake_minimum_required(VERSION 3.18)
+cmake_policy(SET CMP0007 NEW)
 string(REPLACE "|" ";" fields "${ROW}")
 set(columns name where arguments input expected status)
 foreach(column IN LISTS columns)
@@ -30,9 +31,17 @@ endif()
 set(error_file "${WORK}/${name}.err")
 file(MAKE_DIRECTORY "${WORK}")
 
-execute_process(COMMAND ${RUNNER} "${LGSCAN}" ${arguments}
-  INPUT_FILE "${input_file}" OUTPUT_FILE "${output_file}" ERROR_FILE "${error_file}"
-  RESULT_VARIABLE result)
+# Each word quoted, so that an empty one ("") stays a word of its own.
+set(command "")
+foreach(word IN LISTS RUNNER LGSCAN arguments)
+  string(REPLACE "\\" "\\\\" word "${word}")
+  string(REPLACE "\"" "\\\"" word "${word}")
+  string(REPLACE "$" "\\$" word "${word}")
+  string(APPEND command " \"${word}\"")
+endforeach()
+cmake_language(EVAL CODE "execute_process(COMMAND ${command}
+  INPUT_FILE \"${input_file}\" OUTPUT_FILE \"${output_file}\" ERROR_FILE \"${error_file}\"
+  RESULT_VARIABLE result)")
 
 set(failures "")
 if(NOT result STREQUAL status)
