@@ -2,7 +2,7 @@
 //
 //   genlog [--seed N] [--mib N] [--body-lines N] [--distinct F] [--crlf] [--nul]
 //          [--latin1] [--short-lines] [--headers-only] [--to-k1abc F]
-//          [--from-k1abc F] [--k1abc-n0xyz F]
+//          [--from-k1abc F] [--k1abc-n0xyz F] [--one-line]
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -44,11 +44,13 @@ int main(int argc, char** argv) {
       shape.from_k1abc = std::strtod(value(), nullptr);
     else if (is("--k1abc-n0xyz"))
       shape.k1abc_n0xyz = std::strtod(value(), nullptr);
+    else if (is("--one-line"))
+      shape.one_line = true;
     else {
       std::fprintf(stderr,
                    "usage: genlog [--seed N] [--mib N] [--body-lines N] [--distinct F] [--crlf] [--nul]\n"
                    "              [--latin1] [--short-lines] [--headers-only] [--to-k1abc F]\n"
-                   "              [--from-k1abc F] [--k1abc-n0xyz F]\n");
+                   "              [--from-k1abc F] [--k1abc-n0xyz F] [--one-line]\n");
       return 2;
     }
   }

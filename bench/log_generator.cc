@@ -1,6 +1,7 @@
 #include "log_generator.h"
 
 #include <cstddef>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -93,10 +94,10 @@ void add_accents(std::string& text, SplitMix& rng) {
     text[rng.below(text.size())] = kAccented[rng.below(sizeof kAccented)];
 }
 
-std::vector<std::string> make_stations(SplitMix& rng) {
+std::vector<std::string> make_stations(SplitMix& rng, std::size_t count) {
   std::vector<std::string> stations = {"K1ABC", "N0XYZ-7", "W2DEF", "KD9QRS-9"};
   const char* prefixes[] = {"K", "N", "W", "AA", "KB", "KC", "WA", "VE"};
-  while (stations.size() < 400) {
+  while (stations.size() < count) {
     std::string call = prefixes[rng.below(8)];
     call += static_cast<char>('0' + rng.below(10));
     for (std::size_t i = 0, n = 2 + rng.below(2); i < n; ++i) call += static_cast<char>('A' + rng.below(26));
@@ -110,7 +111,12 @@ std::vector<std::string> make_stations(SplitMix& rng) {
 
 void generate_log(const LogShape& shape, const std::function<void(std::string_view)>& write) {
   SplitMix rng{shape.seed};
-  std::vector<std::string> stations = make_stations(rng);
+  std::vector<std::string> stations = make_stations(rng, shape.one_line ? 3000 : 400);
+  // How often K1ABC receives beyond its share as one of the four named
+  // stations, which take part in a few messages (a monitor's log) or in
+  // many.
+  const std::size_t to_k1abc_percent = shape.one_line ? 4 : 14;
+  const char* const kPaths[] = {",WIDE1-1", ",WIDE1-1,WIDE2-1", ",WIDE2-2*", ",TCPIP*,qAC,T2EAST", ",K1ABC-10*,WIDE2-1"};
   std::vector<std::string> texts;
   for (std::size_t i = 0; i < 4000; ++i) {
     texts.push_back(make_text(rng));
@@ -119,13 +125,14 @@ void generate_log(const LogShape& shape, const std::function<void(std::string_vi
   const char* eol = shape.crlf ? "\r\n" : "\n";
   auto pick_other = [&](std::size_t not_this) {
     for (;;) {
-      std::size_t s = rng.below(10) < 3 ? rng.below(4) : rng.below(stations.size());
+      const bool named = shape.one_line ? rng.below(100) < 4 : rng.below(10) < 3;
+      std::size_t s = named ? rng.below(4) : rng.below(stations.size());
       if (s != not_this) return s;
     }
   };
 
   const std::uint64_t limit = static_cast<std::uint64_t>(shape.mib * 1048576);
-  std::uint64_t written = 0, body_lines = 0, lines = 0, serial = 0;
+  std::uint64_t written = 0, body_lines = 0, lines = 0, serial = 0, messages = 0;
   bool k1abc_sends_next = true;
   std::string out;
   out.reserve(1 << 20);
@@ -147,17 +154,32 @@ void generate_log(const LogShape& shape, const std::function<void(std::string_vi
       from = 0;
       to = pick_other(0);
     } else {
-      to = rng.unit() < shape.to_k1abc || rng.below(100) < 14 ? 0 : pick_other(stations.size());
+      to = rng.unit() < shape.to_k1abc || rng.below(100) < to_k1abc_percent ? 0 : pick_other(stations.size());
       from = pick_other(to);
     }
     std::size_t start = out.size();
+    if (shape.one_line) {
+      const std::uint64_t second = ++messages * 7;
+      char stamp[32];
+      std::snprintf(stamp, sizeof stamp, "2026-12-%02u %02u:%02u:%02u ", unsigned(1 + second / 86400 % 28),
+                    unsigned(second / 3600 % 24), unsigned(second / 60 % 60), unsigned(second % 60));
+      out += stamp;
+    }
     out += stations[from] + ">" + stations[to];
-    if (rng.below(4) == 0) out += ",WIDE1-1";
+    if (shape.one_line)
+      out += rng.pick(kPaths);
+    else if (rng.below(4) == 0)
+      out += ",WIDE1-1";
     out += ":";
-    end_line(start);
     std::size_t count = shape.headers_only ? 0 : shape.short_lines ? 10 + rng.below(31) : 1 + rng.below(6);
+    if (shape.one_line) {
+      // The text follows on the header's own line.
+      count = rng.below(50) == 0 ? 2 : 1;
+    } else {
+      end_line(start);
+    }
     for (std::size_t i = 0; i < count && (shape.body_lines == 0 || body_lines < shape.body_lines); ++i) {
-      start = out.size();
+      if (!shape.one_line || i > 0) start = out.size();
       if (shape.short_lines) {
         for (std::size_t n = 1 + rng.below(3); n > 0; --n) out += static_cast<char>('a' + rng.below(26));
       } else {

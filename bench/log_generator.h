@@ -38,6 +38,11 @@ struct LogShape {
   // The share of messages between K1ABC and N0XYZ-7, the direction turning
   // with every one.
   double k1abc_n0xyz = 0;
+  // A monitor's log: 3000 stations, each message one line that begins with
+  // a time stamp and holds the path and the text after the header, as
+  // "2026-12-20 13:45:10 SRC>DST,PATH:text"; one in fifty goes on for a
+  // second line. K1ABC receives one message in twenty.
+  bool one_line = false;
 };
 
 // Hands the log to `write` in pieces of about 1 MiB, the same bytes on every
