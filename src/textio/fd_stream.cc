@@ -7,8 +7,13 @@
 #include <cstdio>
 
 #ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
 #include <fcntl.h>
 #include <io.h>
+#include <windows.h>
 #else
 #include <unistd.h>
 #endif
@@ -89,7 +94,11 @@ void use_binary_mode([[maybe_unused]] int fd) {
 
 bool is_terminal(int fd) {
 #ifdef _WIN32
-  return _isatty(fd) != 0;
+  // _isatty holds for every character device, the NUL device among them:
+  // the console itself is asked instead.
+  const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  DWORD mode;
+  return handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) != 0;
 #else
   return isatty(fd) != 0;
 #endif
