@@ -17,6 +17,7 @@
 #include "listing/command_line.h"
 #include "listing/lgscan.h"
 #include "reference.h"
+#include "reference_of.h"
 #include "textio/dos_reader.h"
 #include "textio/memory_stream.h"
 
@@ -45,11 +46,12 @@ Outcome run(const std::vector<std::string_view>& words, std::string_view log, st
   return {status, out.text(), err.text()};
 }
 
-// The report after the banner is DOS text of 7-bit characters.
-void check_dos_text(std::string_view text) {
+// The report after the banner is DOS text, of 7-bit characters unless the
+// log's bytes are kept as they are.
+void check_dos_text(std::string_view text, bool eight_bit) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(text[i]);
-    require(c < 0x80 && c != 0, "a byte above 0x7F or a NUL in the report");
+    require((c < 0x80 || eight_bit) && c != 0, "a byte above 0x7F or a NUL in the report");
     if (c == '\n') require(i > 0 && text[i - 1] == '\r', "a line feed without its CR");
     if (c == '\r') require(i + 1 < text.size() && text[i + 1] == '\n', "a CR without a line feed");
   }
@@ -103,11 +105,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           "another level of the kernels changed the result");
   const listing::CommandLine command = listing::parse_command_line(words);
   using Action = listing::CommandLine::Action;
-  const bool warned = command.action == Action::kList && !command.warnings.empty();
-  // Memory streams never fail: the only messages are what is wrong with the
-  // command line and its warnings.
-  require(large.err.empty() == !(command.action == Action::kUsage || warned),
-          "a diagnostic from memory streams");
   auto text = [&](std::string_view lines) {
     return command.lf_line_ends ? std::string(lines) : reference::dos(lines);
   };
@@ -118,18 +115,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                               : command.action == Action::kHelp ? listing::help_text()
                                                                 : listing::version_text()),
             "the text without a listing differs");
+    require(large.err.empty() == (command.action != Action::kUsage), "a usage text without its reason");
     return 0;
   }
   const listing::Selection& selection = command.selection;
+  const reference::Listing listing = testing_support::reference_of(command);
   require(large.status == 0, "a report without status 0");
+  // Memory streams never fail: the only messages are the command line's
+  // warnings and the hint at --one-line.
+  std::string messages;
+  for (const std::string& warning : command.warnings) messages += "lgscan: " + warning + "\n";
+  if (reference::hints_at_one_line(log, listing))
+    messages += "lgscan: no message matched; the log's headers share their line with the text: try --one-line\n";
+  require(large.err == messages, "the diagnostics differ from the command line's and the log's");
   const std::string banner = text(selection.banner);
   require(large.out.compare(0, banner.size(), banner) == 0, "the report does not begin with the banner");
   std::string_view report = std::string_view(large.out).substr(banner.size());
-  if (!command.lf_line_ends) check_dos_text(report);
-  const reference::Listing listing = {selection.pattern1, selection.pattern2, selection.between_mode,
-                                      selection.exact_sender, selection.exact_receiver};
+  if (!command.lf_line_ends) check_dos_text(report, command.eight_bit);
   require(report == text(reference::report(log, listing)), "the report differs from the reference");
-  if (!selection.between_mode) check_no_repeats(report);
+  if (!selection.between_mode && !command.whole_messages) check_no_repeats(report);
 
   textio::MemorySource source(log, small);
   textio::DosReader reader(source, small);
