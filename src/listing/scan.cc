@@ -9,6 +9,14 @@
 #include "listing/header_rule.h"
 #include "textio/pieces.h"
 
+// The steps of the scan that come once for each selected message are
+// inlined into each shape's loop: a call would cost as much as the step.
+#if defined(__GNUC__)
+#define LGSCAN_STEP __attribute__((always_inline)) inline
+#else
+#define LGSCAN_STEP inline
+#endif
+
 namespace listing {
 
 namespace {
@@ -21,6 +29,12 @@ static_assert(2 * 64 + kernels::PatternSet::kLongest < textio::kMaxPiece);
 // last character can never be in a line, let alone a header.
 bool can_be_in_a_line(std::string_view pattern) { return pattern.find('\n') >= pattern.size() - 1; }
 
+kernels::PatternSet::Stop stop_for(const Selection& selection) {
+  // A one-line header is no header by the search's own rule: it stops at
+  // every match, and the scan judges the line.
+  return selection.one_line ? kernels::PatternSet::Stop::kInAnyLine : kernels::PatternSet::Stop::kInHeaders;
+}
+
 std::optional<kernels::PatternSet> search_for(const Selection& selection) {
   std::string_view patterns[2];
   std::size_t count = 0;
@@ -29,11 +43,28 @@ std::optional<kernels::PatternSet> search_for(const Selection& selection) {
     if (can_be_in_a_line(*pattern)) patterns[count++] = *pattern;
   }
   if (count == 0) return std::nullopt;
-  // A one-line header is no header by the search's own rule: it stops at
-  // every match, and the scan judges the line.
-  return kernels::PatternSet(
-      std::span<const std::string_view>(patterns, count),
-      selection.one_line ? kernels::PatternSet::Stop::kInAnyLine : kernels::PatternSet::Stop::kInHeaders);
+  return kernels::PatternSet(std::span<const std::string_view>(patterns, count), stop_for(selection));
+}
+
+// Where the header search stopped: the piece that holds the match. In a
+// long line, which the search could not see whole, the piece rule says
+// where that piece is, given that a piece begins at `piece_from`.
+struct StoppedPiece {
+  std::size_t start;
+  std::size_t end;
+
+  StoppedPiece(kernels::PaddedText window, std::size_t piece_from, const kernels::HeaderStop& stop)
+      : start(stop.start), end(stop.end) {
+    if (end == std::string_view::npos) {
+      start = textio::piece_start(window, piece_from, stop.at);
+      end = start + textio::piece_at(window, start).size();
+    }
+  }
+};
+
+template <bool kOneLine>
+bool is_header_of_shape(std::string_view piece) {
+  return kOneLine ? address_end(piece) != std::string_view::npos : is_header(piece);
 }
 
 }  // namespace
@@ -51,6 +82,10 @@ Scanner::Scanner(const Selection& selection, distinct::FoundLines* found, textio
       conversation_(selection.pattern1, selection.pattern2),
       search_(search_for(selection)),
       pattern1_searched_(can_be_in_a_line(selection.pattern1)) {
+  if (messages != nullptr) {
+    constexpr std::string_view kArrow = ">";
+    any_header_.emplace(std::span<const std::string_view>(&kArrow, 1), stop_for(selection));
+  }
   // Every pattern holds a '>': the stop at a selected header relies on it.
   assert(selection.pattern1.find('>') != std::string::npos);
   assert(!selection.between_mode || selection.pattern2.find('>') != std::string::npos);
@@ -68,7 +103,8 @@ bool Scanner::holds_match(std::string_view text, std::string_view pattern) const
   return false;
 }
 
-std::optional<Scanner::Header> Scanner::find_selected_header(kernels::PaddedText window, std::size_t from) {
+template <bool kOneLine>
+LGSCAN_STEP std::optional<Scanner::Header> Scanner::find_selected_header(kernels::PaddedText window, std::size_t from) {
   // Where the search goes on, and where a piece begins at or before it.
   std::size_t search_from = from;
   std::size_t piece_from = from;
@@ -77,25 +113,24 @@ std::optional<Scanner::Header> Scanner::find_selected_header(kernels::PaddedText
     const kernels::HeaderStop stop = find_header(*search_, window, piece_from, search_from);
     if (stop.at == std::string_view::npos) return std::nullopt;
     const std::size_t length = search_->sizes[stop.pattern];
-    std::size_t start = stop.start, end = stop.end;
-    if (end == std::string_view::npos) {
-      // A long line, which the search could not see whole: the piece rule
-      // says where the piece that holds the match is.
-      start = textio::piece_start(window, piece_from, stop.at);
-      end = start + textio::piece_at(window, start).size();
-    }
+    const auto [start, end] = StoppedPiece(window, piece_from, stop);
     const std::string_view piece = window.view().substr(start, end - start);
-    // Where in the piece a match counts: all of a header on its own line,
-    // the address of a one-line header; nowhere in a piece that is no
-    // header. A match holds a '>' before its last two characters, so a piece
-    // that ends like a header is one; and it cannot run past the end of
-    // such a piece, as it would hold the line feed before its own end.
-    const std::size_t scope = selection_.one_line       ? address_end(piece)
-                              : ends_like_header(piece) ? piece.size()
-                                                        : std::string_view::npos;
     const std::size_t at = stop.at - start;
+    // Where in the piece a match counts: all of a header on its own line,
+    // the address of a one-line header. A piece that the search saw whole
+    // is a header, but for one of the one-line shape.
+    std::size_t scope = piece.size();
+    if (kOneLine) {
+      scope = address_end(piece);
+    } else if (stop.end == std::string_view::npos && !ends_like_header(piece)) {
+      // A match holds a '>' before its last two characters, so a piece that
+      // ends like a header is one; and it cannot run past the end of such a
+      // piece, as it would hold the line feed before its own end.
+      scope = std::string_view::npos;
+    }
     if (scope == std::string_view::npos || at + length > scope) {
-      // No later match in the piece can count either.
+      // No header, or a match past the address: no later match in the piece
+      // can count either.
       search_from = piece_from = end;
       continue;
     }
@@ -118,11 +153,24 @@ std::optional<Scanner::Header> Scanner::find_selected_header(kernels::PaddedText
   }
 }
 
-template <typename EachPiece>
-std::size_t Scanner::each_body_piece(kernels::PaddedText window, std::size_t from, EachPiece&& each) {
+template <bool kOneLine>
+std::size_t Scanner::next_header(kernels::PaddedText window, std::size_t from) {
+  std::size_t piece_from = from;
+  const auto find_header = kernels::active().find_header;
+  for (;;) {
+    const kernels::HeaderStop stop = find_header(*any_header_, window, piece_from, piece_from);
+    if (stop.at == std::string_view::npos) return window.size();
+    const auto [start, end] = StoppedPiece(window, piece_from, stop);
+    if (is_header_of_shape<kOneLine>(window.view().substr(start, end - start))) return start;
+    // No later '>' in the piece makes it a header either.
+    piece_from = end;
+  }
+}
+
+template <bool kOneLine>
+std::size_t Scanner::list_body(kernels::PaddedText window, std::size_t from) {
   const std::size_t size = window.size();
   const auto line_feed_bits = kernels::active().line_feed_bits;
-  const bool one_line = selection_.one_line;
   // A bit for each line feed among the 64 bytes from `block` on that are in
   // the window: the line feeds of a whole block are found at once, and each
   // piece's end is the next bit, so a piece does not wait for the search of
@@ -147,32 +195,59 @@ std::size_t Scanner::each_body_piece(kernels::PaddedText window, std::size_t fro
       }
     }
     const kernels::PaddedText piece = window.substr(start, end - start);
-    if (one_line ? address_end(piece) != std::string_view::npos : is_header(piece)) return start;
-    each(piece);
+    if (is_header_of_shape<kOneLine>(piece)) return start;
+    found_->add_line(piece);
     start = end;
   }
   return size;
 }
 
-std::size_t Scanner::take_body(kernels::PaddedText window, std::size_t from) {
-  if (messages_ == nullptr)
-    return each_body_piece(window, from, [&](kernels::PaddedText piece) { found_->add_line(piece); });
-  const std::size_t end = each_body_piece(window, from, [](kernels::PaddedText) {});
+template <bool kOneLine, bool kWholeMessages>
+LGSCAN_STEP std::size_t Scanner::take_body(kernels::PaddedText window, std::size_t from) {
+  if (!kWholeMessages) return list_body<kOneLine>(window, from);
+  const std::size_t end = next_header<kOneLine>(window, from);
   messages_->write(window.view().substr(from, end - from));
   return end;
 }
 
-std::size_t Scanner::take_message(kernels::PaddedText window, const Header& header) {
-  if (messages_ != nullptr) {
+template <bool kOneLine, bool kWholeMessages>
+LGSCAN_STEP std::size_t Scanner::take_message(kernels::PaddedText window, const Header& header) {
+  if (kWholeMessages) {
     messages_->write_piece(window.view().substr(header.start, header.end - header.start));
-  } else if (selection_.one_line) {
+  } else if (kOneLine) {
     // What follows the address is the first body line, unless it is only
     // the line feed or nothing.
     const kernels::PaddedText text =
         window.substr(header.address_end + 1, header.end - header.address_end - 1);
     if (!text.empty() && text.view() != "\n") found_->add_line(text);
   }
-  return take_body(window, header.end);
+  return take_body<kOneLine, kWholeMessages>(window, header.end);
+}
+
+template <bool kOneLine, bool kWholeMessages>
+void Scanner::scan_windows(textio::DosReader& reader) {
+  // Whether the body of a selected message goes on at the start of the
+  // next window.
+  bool in_body = false;
+  for (kernels::PaddedText window; !(window = reader.next_window()).empty();) {
+    std::size_t pos = 0;
+    if (in_body) {
+      pos = take_body<kOneLine, kWholeMessages>(window, 0);
+      in_body = pos == window.size();
+    }
+    // The header that ends a message is tested at once, so back-to-back
+    // selected messages are collected one after the other: the search stops
+    // at it when it holds a pattern.
+    while (!in_body) {
+      const std::optional<Header> header = find_selected_header<kOneLine>(window, pos);
+      if (!header) break;
+      pos = take_message<kOneLine, kWholeMessages>(window, *header);
+      in_body = pos == window.size();
+    }
+    // The list has the window's lines in hand: it is done with them before
+    // the next window takes their place.
+    if (!kWholeMessages) found_->finish_batch();
+  }
 }
 
 void Scanner::scan_log(textio::DosReader& reader) {
@@ -183,28 +258,12 @@ void Scanner::scan_log(textio::DosReader& reader) {
     }
     return;
   }
-  // Whether the body of a selected message goes on at the start of the
-  // next window.
-  bool in_body = false;
-  for (kernels::PaddedText window; !(window = reader.next_window()).empty();) {
-    std::size_t pos = 0;
-    if (in_body) {
-      pos = take_body(window, 0);
-      in_body = pos == window.size();
-    }
-    // The header that ends a message is tested at once, so back-to-back
-    // selected messages are collected one after the other: the search stops
-    // at it when it holds a pattern.
-    while (!in_body) {
-      const std::optional<Header> header = find_selected_header(window, pos);
-      if (!header) break;
-      pos = take_message(window, *header);
-      in_body = pos == window.size();
-    }
-    // The list has the window's lines in hand: it is done with them before
-    // the next window takes their place.
-    if (found_ != nullptr) found_->finish_batch();
-  }
+  // Each shape of log and of report has a loop of its own.
+  const bool messages = messages_ != nullptr;
+  if (selection_.one_line)
+    messages ? scan_windows<true, true>(reader) : scan_windows<true, false>(reader);
+  else
+    messages ? scan_windows<false, true>(reader) : scan_windows<false, false>(reader);
 }
 
 }  // namespace listing

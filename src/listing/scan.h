@@ -49,6 +49,7 @@ class Scanner {
   // selects. The headers in between are not selected and change nothing,
   // so rather than look at every line the search jumps from one occurrence
   // of a pattern to the next. `from` is where a piece begins.
+  template <bool kOneLine>
   std::optional<Header> find_selected_header(kernels::PaddedText window, std::size_t from);
 
   // Whether the match of a pattern at text[at] stands whole, as --exact
@@ -57,14 +58,27 @@ class Scanner {
   // Whether `pattern` stands whole somewhere in the text.
   bool holds_match(std::string_view text, std::string_view pattern) const;
 
+  // The scan in one shape of log (kOneLine: headers that share their line
+  // with the text) and of report (kWholeMessages: for --messages).
+  template <bool kOneLine, bool kWholeMessages>
+  void scan_windows(textio::DosReader& reader);
   // Reports the message that `header` opens, and returns where the next
   // header begins, or the window's size when the message goes on past it.
+  template <bool kOneLine, bool kWholeMessages>
   std::size_t take_message(kernels::PaddedText window, const Header& header);
   // Reports the body lines from `from` on, up to the next header; returns
   // where that header begins, or the window's size.
+  template <bool kOneLine, bool kWholeMessages>
   std::size_t take_body(kernels::PaddedText window, std::size_t from);
-  template <typename EachPiece>
-  std::size_t each_body_piece(kernels::PaddedText window, std::size_t from, EachPiece&& each);
+  // Lists each body piece from `from` on; returns where the next header
+  // begins, or the window's size.
+  template <bool kOneLine>
+  std::size_t list_body(kernels::PaddedText window, std::size_t from);
+  // Where the next header at or after `from` begins, or the window's size,
+  // for a body that is taken whole: the search jumps from one '>' to the
+  // next rather than look at every line.
+  template <bool kOneLine>
+  std::size_t next_header(kernels::PaddedText window, std::size_t from);
 
   const Selection& selection_;
   distinct::FoundLines* found_;  // For a listing of distinct lines.
@@ -76,6 +90,8 @@ class Scanner {
   std::optional<kernels::PatternSet> search_;
   // Whether pattern1 is searched for, and is then the first pattern.
   bool pattern1_searched_;
+  // For --messages: the '>' that every header holds.
+  std::optional<kernels::PatternSet> any_header_;
   bool selected_any_ = false;
 };
 
