@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs a release build to a temporary prefix and runs the installed
-# command; then, as root, installs the .deb, runs it and removes it again.
+# command; checks the archive (tests/archive.sh); then, as root, installs the
+# .deb, runs it and removes it again.
 #   tests/install.sh BUILD-DIR
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -18,15 +19,9 @@ test -f "$prefix/share/doc/lgscan/changelog.gz"
 echo "install: $prefix/bin/lgscan, share/man/man1/lgscan.1.gz and share/doc/lgscan work"
 
 # The archive, named for Debian's architecture, works wherever it is
-# unpacked and holds the licence too.
+# unpacked, with a static binary, and holds the licence too.
 archive=$(ls "$build"/lgscan-*-linux-"$(dpkg --print-architecture)".tar.gz)
-mkdir "$prefix/archive"
-tar -xzf "$archive" -C "$prefix/archive"
-unpacked=$prefix/archive/$(basename "$archive" .tar.gz)
-"$unpacked/bin/lgscan" -b k1abc n0xyz-7 <"$root/examples/sample.log" | cmp - "$want"
-test -f "$unpacked/share/man/man1/lgscan.1.gz"
-test -f "$unpacked/share/doc/lgscan/LICENSE"
-echo "install: $(basename "$archive") works"
+"$root/tests/archive.sh" "$archive"
 
 if [ "$(id -u)" -ne 0 ]; then
   echo "install: not root, the .deb is not tried"
