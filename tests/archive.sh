@@ -2,7 +2,7 @@
 # Checks a Linux release archive: unpacked anywhere, its binary is static
 # (no dynamic object at all, so it needs nothing of the system's C library),
 # it runs, through RUNNER when given (qemu-arm -cpu arm1176, say), and the
-# manual and the documents are there.
+# manual, the bash completion and the documents are there.
 #   tests/archive.sh ARCHIVE [RUNNER...]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -27,4 +27,5 @@ test -f "$top/share/man/man1/lgscan.1.gz"
 test -f "$top/share/doc/lgscan/copyright"
 test -f "$top/share/doc/lgscan/LICENSE"
 test -f "$top/share/doc/lgscan/changelog.gz"
+test -f "$top/share/bash-completion/completions/lgscan"
 echo "archive: $(basename "$archive") works, and its bin/lgscan is static${1:+ (run with $*)}"
