@@ -16,9 +16,10 @@ expect() {  # expect NAME CONDITION...
   if "$@"; then pass; else fail "$name"; fi
 }
 
-# A prefix of the sample that ends inside a message, and its report when read
-# from a plain file: what every short input must come out as.
-head -c 300 "$sample" >"$work/prefix.log"
+# A prefix of the sample that ends inside a message, within the line "73" of
+# K1ABC to N0XYZ-7, and its report when read from a plain file: what every
+# short input must come out as.
+sed '/^73$/q' "$sample" | head -c -2 >"$work/prefix.log"
 "$lgscan" -b k1abc n0xyz-7 <"$work/prefix.log" >"$work/prefix.want"
 # What the report holds while the prefix's last, unended line waits: the
 # command sends it out before it reads again, so a case can wait for it
@@ -52,6 +53,7 @@ expect "short fifo: no diagnostic" test ! -s "$work/err"
 # A writer killed in the middle of the stream: the command sees the end of
 # input and reports what arrived.
 mkfifo "$work/fifo2"
+rm -f "$work/out"
 (cat "$work/prefix.log"; exec sleep 30) >"$work/fifo2" &
 writer=$!
 "$lgscan" -b k1abc n0xyz-7 <"$work/fifo2" >"$work/out" 2>"$work/err" &

@@ -3,8 +3,7 @@
 # ROOT is the project's top directory; files named in the row are in
 # tests/e2e/data, or under examples/ when the name says so.
 set(DATA "${ROOT}/tests/e2e/data")
-cmake_minimum_required(VERSION 3.18)
-cmake_policy(SET CMP0007 NEW)
+cmake_minimum_required(VERSION 3.18...3.25)
 string(REPLACE "|" ";" fields "${ROW}")
 set(columns name where arguments input expected status)
 foreach(column IN LISTS columns)
