@@ -1,6 +1,6 @@
 // The AVX2 kernels, 32 bytes at a time, compiled for AVX2 function by
 // function and used only where the processor has it. AVX-512's table is
-// AVX2's with a cleaning copy of its own.
+// AVX2's with a cleaning copy and a CR insertion of its own.
 #include "kernels/x86.h"
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -208,11 +208,12 @@ constexpr Table kAvx2Table = {
     .same_line = same_line_avx2,
 };
 
-// AVX2's kernels, but for the cleaning copy.
+// AVX2's kernels, but for the cleaning copy and the CR insertion.
 constexpr Table kAvx512Table = [] {
   Table table = kAvx2Table;
   table.level = Level::kAvx512;
   table.clean_copy = detail::clean_copy_entry<clean_copy_avx512>;
+  table.expand_line_feeds = expand_line_feeds_avx512;
   return table;
 }();
 
