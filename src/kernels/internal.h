@@ -111,26 +111,51 @@ LGSCAN_SKELETON std::size_t expand_by_shuffles(const char* text, std::size_t siz
   return written + 16 + static_cast<std::size_t>(std::popcount(mask));
 }
 
-// The rounds of every level's expand_line_feeds. `block(in, to)` stores the
-// `Width` bytes of the text from `in` at out + `to` and returns where the
-// first line feed among them is, or `Width`. A round keeps what lies before
-// that line feed, then the CR and the line feed: a round for each block
-// without one, and one for each line. What a store writes past the line
-// feed, the next round writes again.
-template <std::size_t Width, typename Block>
-LGSCAN_SKELETON std::size_t expand_by_blocks(const char* text, std::size_t size, char* out, Block&& block) {
+// The byte of the lowest bit of `bits`, which has `Bits` bits a byte: the
+// bit at Bits * i, or just above it, is byte i's.
+template <unsigned Bits, typename Mask>
+LGSCAN_SKELETON std::size_t lowest_byte(Mask bits) {
+  return (static_cast<std::size_t>(std::countr_zero(bits)) + Bits - 1) / Bits;
+}
+
+// expand_line_feeds of the levels without a byte shuffle, `Width` bytes of
+// text a round. `line_feeds(in)` gives a bit for each line feed among the
+// `Width` bytes from text + in, the one for byte i at Bits * i; `store(from,
+// to)` stores the `Width` bytes of text from `from` at out + `to`. Most
+// blocks of a text of lines longer than a block have one line feed at most:
+// the block is stored, then stored again from that line feed on, one byte
+// further, and the CR put in the byte between, with no branch on where the
+// line feed is. (Without one, the CR lands past the block, where the next
+// round writes.) A block with more stores each line apart. A round loads a
+// block past its own.
+template <std::size_t Width, unsigned Bits, typename LineFeeds, typename Store>
+LGSCAN_SKELETON std::size_t expand_by_stores(const char* text, std::size_t size, char* out,
+                                             LineFeeds&& line_feeds, Store&& store) {
+  // A bit just past the last byte's, so that a block without a line feed has
+  // its first at `Width` with no test for a mask of 0, which the search for
+  // the lowest bit needs on some processors.
+  constexpr auto kPast = decltype(line_feeds(0)){1} << (Bits * (Width - 1) + 1);
   std::size_t in = 0, written = 0;
-  while (in + Width <= size) {
-    const std::size_t at = block(in, written);
-    if (at == Width) {
-      in += Width;
-      written += Width;
+  for (; in + 2 * Width <= size; in += Width) {
+    auto mask = line_feeds(in);
+    if ((mask & (mask - 1)) == 0) {
+      const std::size_t at = lowest_byte<Bits>(mask | kPast);
+      store(in, written);
+      store(in + at, written + at + 1);
+      out[written + at] = '\r';
+      written += Width + (mask != 0);
       continue;
     }
-    written += at;
-    out[written++] = '\r';
-    out[written++] = '\n';
-    in += at + 1;
+    std::size_t start = 0;
+    for (; mask != 0; mask &= mask - 1) {
+      const std::size_t at = lowest_byte<Bits>(mask);
+      store(in + start, written);
+      written += at - start;
+      out[written++] = '\r';
+      start = at;
+    }
+    store(in + start, written);
+    written += Width - start;
   }
   return written + expand_line_feeds_bytewise(text + in, size - in, out + written);
 }
