@@ -91,7 +91,8 @@ LGSCAN_SKELETON unsigned spread_16(const char* from, char* to, Load& load, LineF
 // follows the last; what a store writes past it, the next store writes
 // over. The last bytes of a text that is not a whole count of blocks are
 // done by a last round over its last 16, begun where the first of those
-// was written, so that it writes some bytes of the round before again.
+// was written, so that it writes some bytes of the round before again; a
+// text shorter than a block goes a byte at a time.
 template <typename Load, typename LineFeeds, typename Spread>
 LGSCAN_SKELETON std::size_t expand_by_shuffles(const char* text, std::size_t size, char* out, Load&& load,
                                                LineFeeds&& line_feeds, Spread&& spread) {
@@ -127,13 +128,14 @@ LGSCAN_SKELETON std::size_t lowest_byte(Mask bits) {
 // further, and the CR put in the byte between, with no branch on where the
 // line feed is. (Without one, the CR lands past the block, where the next
 // round writes.) A block with more stores each line apart. A round loads a
-// block past its own.
+// block past its own, so the last bytes, short of two blocks, go a byte at
+// a time.
 template <std::size_t Width, unsigned Bits, typename LineFeeds, typename Store>
 LGSCAN_SKELETON std::size_t expand_by_stores(const char* text, std::size_t size, char* out,
                                              LineFeeds&& line_feeds, Store&& store) {
   // A bit just past the last byte's, so that a block without a line feed has
-  // its first at `Width` with no test for a mask of 0, which the search for
-  // the lowest bit needs on some processors.
+  // its first at `Width`: for a mask of 0 some processors' search for the
+  // lowest bit has no answer, and the compiler would branch on it.
   constexpr auto kPast = decltype(line_feeds(0)){1} << (Bits * (Width - 1) + 1);
   std::size_t in = 0, written = 0;
   for (; in + 2 * Width <= size; in += Width) {
