@@ -64,6 +64,19 @@ std::size_t clean_in_windows(const std::string& log, std::size_t size) {
   return kept;
 }
 
+// Puts a CR before every line feed of the first `size` bytes of `log`, 32
+// KiB at a time into one buffer of twice that, as DosWriter does.
+std::size_t expand_in_chunks(const std::string& log, std::size_t size) {
+  constexpr std::size_t kChunk = std::size_t{32} << 10;
+  static kernels::PaddedBuffer out(2 * kChunk);
+  std::size_t written = 0;
+  for (std::size_t at = 0; at < size; at += kChunk) {
+    const std::size_t n = std::min(kChunk, size - at);
+    written += kernels::active().expand_line_feeds(log.data() + at, n, out.room(0, 2 * n));
+  }
+  return written;
+}
+
 }  // namespace
 
 int main() {
@@ -100,6 +113,9 @@ int main() {
        [&] {
          return gigabytes_per_second(nul_size, [&] { sink = clean_in_windows(nul, nul_size); });
        }},
+      // 32 KiB at a time into one buffer, as DosWriter fills its 64 KiB.
+      {"CR insertion",
+       [&] { return gigabytes_per_second(size, [&] { sink = expand_in_chunks(log, size); }); }},
       {"line-feed search, by line",
        [&] {
          return gigabytes_per_second(size, [&] {

@@ -12,6 +12,7 @@
 #include "listing/lgscan.h"
 #include "log_generator.h"
 #include "textio/dos_reader.h"
+#include "textio/dos_writer.h"
 #include "textio/memory_stream.h"
 
 namespace {
@@ -103,6 +104,35 @@ void BM_AddLine(benchmark::State& state, double distinct, std::size_t prefix, in
 }
 BENCHMARK_CAPTURE(BM_AddLine, repeats, 0.0, std::size_t{256} << 10, 16);
 BENCHMARK_CAPTURE(BM_AddLine, distinct, 1.0, std::string::npos, 1);
+
+// Text through a DosWriter with CR LF line ends, as the whole-message listing
+// writes it: the whole log in one call, or a message (a header line and its
+// body lines) at a time.
+void BM_WriteDosText(benchmark::State& state, bool by_message) {
+  const std::string& log = log_of(false, 0);
+  const std::string_view text = std::string_view(log).substr(0, log.size() - kernels::kSlack);
+  std::vector<std::string_view> parts;
+  if (by_message) {
+    std::size_t start = 0;
+    for (std::size_t at = 0, end; (end = text.find('\n', at)) != std::string_view::npos; at = end + 1)
+      if (end > at && text[end - 1] == ':' && at > start) {
+        parts.push_back(text.substr(start, at - start));
+        start = at;
+      }
+    parts.push_back(text.substr(start));
+  } else {
+    parts.push_back(text);
+  }
+  for (auto _ : state) {
+    NullSink sink;
+    textio::DosWriter out(sink);
+    for (std::string_view part : parts) out.write(part);
+    benchmark::DoNotOptimize(out.flush());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK_CAPTURE(BM_WriteDosText, whole, false);
+BENCHMARK_CAPTURE(BM_WriteDosText, by_message, true);
 
 }  // namespace
 

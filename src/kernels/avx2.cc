@@ -1,6 +1,6 @@
 // The AVX2 kernels, 32 bytes at a time, compiled for AVX2 function by
 // function and used only where the processor has it. AVX-512's table is
-// AVX2's with a cleaning copy of its own.
+// AVX2's with a cleaning copy and a CR insertion of its own.
 #include "kernels/x86.h"
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -98,15 +98,18 @@ LGSCAN_AVX2_POPCNT std::size_t clean_copy_avx2(const char* text, std::size_t siz
 
 namespace {
 
-LGSCAN_AVX2 std::size_t expand_line_feeds_avx2(const char* text, std::size_t size, PaddedOutput room) {
-  const __m256i newline = _mm256_set1_epi8('\n');
-  char* const out = room.data();
-  return detail::expand_by_blocks<32>(text, size, out, [&](std::size_t in, std::size_t to) LGSCAN_AVX2 {
-    const __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + in));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + to), block);
-    const unsigned mask = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(block, newline)));
-    return mask == 0 ? std::size_t{32} : static_cast<std::size_t>(std::countr_zero(mask));
-  });
+LGSCAN_AVX2_POPCNT std::size_t expand_line_feeds_avx2(const char* text, std::size_t size, PaddedOutput room) {
+  const __m128i newline = _mm_set1_epi8('\n');
+  const __m128i crs = _mm_set1_epi8('\r');
+  return detail::expand_by_shuffles(
+      text, size, room.data(), [](const char* p) { return load16(p); },
+      [&](__m128i block) LGSCAN_AVX2 { return mask16(_mm_cmpeq_epi8(block, newline)); },
+      [&](__m128i block, unsigned half, const std::array<std::uint8_t, 16>& order, char* to) LGSCAN_AVX2 {
+        const __m128i source = half == 0 ? _mm_unpacklo_epi64(block, crs) : _mm_unpackhi_epi64(block, crs);
+        _mm_storeu_si128(
+            reinterpret_cast<__m128i*>(to),
+            _mm_shuffle_epi8(source, _mm_load_si128(reinterpret_cast<const __m128i*>(order.data()))));
+      });
 }
 
 LGSCAN_AVX2 std::uint64_t line_feed_bits_avx2_raw(const char* text) {
@@ -205,11 +208,12 @@ constexpr Table kAvx2Table = {
     .same_line = same_line_avx2,
 };
 
-// AVX2's kernels, but for the cleaning copy.
+// AVX2's kernels, but for the cleaning copy and the CR insertion.
 constexpr Table kAvx512Table = [] {
   Table table = kAvx2Table;
   table.level = Level::kAvx512;
   table.clean_copy = detail::clean_copy_entry<clean_copy_avx512>;
+  table.expand_line_feeds = expand_line_feeds_avx512;
   return table;
 }();
 

@@ -1,5 +1,5 @@
-// The one AVX-512 kernel: the cleaning copy, by the byte compress of VBMI2.
-// AVX-512's other kernels are AVX2's.
+// The AVX-512 kernels, both by the byte compress of VBMI2: the cleaning
+// copy and the CR insertion. AVX-512's other kernels are AVX2's.
 #include "kernels/x86.h"
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -27,6 +27,39 @@ LGSCAN_AVX512 std::size_t clean_copy_avx512(const char* text, std::size_t size, 
     kept += static_cast<std::size_t>(std::popcount(keep));
   }
   return kept + clean_copy_avx2(text + in, size - in, out + kept, ended);
+}
+
+namespace {
+
+// The 32 bytes at the start of `block` with a CR before each line feed, at
+// `to`, with no branch: each byte is spread over two, a CR and itself, and
+// the compress keeps the CRs before line feeds only. Returns the count of
+// line feeds.
+LGSCAN_AVX512 std::size_t spread_32(__m512i block, char* to) {
+  const __m512i crs = _mm512_set1_epi8('\r');
+  // Each 16 bytes of the result take 8 of the block, twice over in a lane
+  // of 16 for the byte unpack, which works within lanes.
+  const __m512i eighths = _mm512_set_epi64(3, 3, 2, 2, 1, 1, 0, 0);
+  const __m512i pairs = _mm512_unpacklo_epi8(crs, _mm512_permutexvar_epi64(eighths, block));
+  const std::uint64_t line_feeds = _mm512_cmpeq_epi8_mask(pairs, _mm512_set1_epi8('\n'));
+  const std::uint64_t kept = line_feeds >> 1 | 0xAAAAAAAAAAAAAAAAull;
+  _mm512_storeu_si512(to, _mm512_maskz_compress_epi8(kept, pairs));
+  return static_cast<std::size_t>(std::popcount(line_feeds));
+}
+
+}  // namespace
+
+// 32 bytes of text a round into 64 of output; the rest, short of 32, from a
+// masked load, which reads nothing past the text.
+LGSCAN_AVX512 std::size_t expand_line_feeds_avx512(const char* text, std::size_t size, PaddedOutput room) {
+  char* const out = room.data();
+  std::size_t in = 0, written = 0;
+  for (; in + 32 <= size; in += 32) {
+    const __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + in));
+    written += 32 + spread_32(_mm512_castsi256_si512(block), out + written);
+  }
+  const std::size_t rest = size - in;
+  return written + rest + spread_32(_mm512_maskz_loadu_epi8(first_bits(rest), text + in), out + written);
 }
 #undef LGSCAN_AVX512
 

@@ -85,13 +85,14 @@ std::size_t clean_copy_neon(const char* text, std::size_t size, char* out, bool&
 
 std::size_t expand_line_feeds_neon(const char* text, std::size_t size, PaddedOutput room) {
   const uint8x16_t newline = vdupq_n_u8('\n');
-  char* const out = room.data();
-  return detail::expand_by_blocks<16>(text, size, out, [&](std::size_t in, std::size_t to) {
-    const uint8x16_t block = load16(text + in);
-    vst1q_u8(reinterpret_cast<std::uint8_t*>(out + to), block);
-    const std::uint64_t mask = nibbles(vceqq_u8(block, newline));
-    return mask == 0 ? std::size_t{16} : static_cast<std::size_t>(std::countr_zero(mask)) / 4;
-  });
+  const uint8x8_t crs = vdup_n_u8('\r');
+  return detail::expand_by_shuffles(
+      text, size, room.data(), [](const char* p) { return load16(p); },
+      [&](uint8x16_t block) { return one_bit_per_byte(vceqq_u8(block, newline)); },
+      [&](uint8x16_t block, unsigned half, const std::array<std::uint8_t, 16>& order, char* to) {
+        const uint8x16_t source = vcombine_u8(half == 0 ? vget_low_u8(block) : vget_high_u8(block), crs);
+        vst1q_u8(reinterpret_cast<std::uint8_t*>(to), vqtbl1q_u8(source, vld1q_u8(order.data())));
+      });
 }
 
 // A bit for each byte of four compare results of 16 bytes, the first byte

@@ -50,12 +50,9 @@ std::size_t clean_copy_plain(const char* text, std::size_t size, char* out, bool
 
 std::size_t expand_line_feeds_plain(const char* text, std::size_t size, PaddedOutput room) {
   char* const out = room.data();
-  return detail::expand_by_blocks<kWord>(text, size, out, [&](std::size_t in, std::size_t to) {
-    const Word w = load_le(text + in);
-    store_le(out + to, w);
-    const Word marks = line_feed_bytes(w);
-    return marks == 0 ? kWord : first_marked(marks);
-  });
+  return detail::expand_by_stores<kWord, 8>(
+      text, size, out, [&](std::size_t in) { return line_feed_bytes(load_le(text + in)) >> 7; },
+      [&](std::size_t from, std::size_t to) { std::memcpy(out + to, text + from, kWord); });
 }
 
 std::uint64_t line_feed_bits_raw(const char* text) {

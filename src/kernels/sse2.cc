@@ -74,12 +74,11 @@ namespace {
 std::size_t expand_line_feeds_sse2(const char* text, std::size_t size, PaddedOutput room) {
   const __m128i newline = _mm_set1_epi8('\n');
   char* const out = room.data();
-  return detail::expand_by_blocks<16>(text, size, out, [&](std::size_t in, std::size_t to) {
-    const __m128i block = load16(text + in);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + to), block);
-    const unsigned mask = mask16(_mm_cmpeq_epi8(block, newline));
-    return mask == 0 ? std::size_t{16} : static_cast<std::size_t>(std::countr_zero(mask));
-  });
+  return detail::expand_by_stores<16, 1>(
+      text, size, out, [&](std::size_t in) { return mask16(_mm_cmpeq_epi8(load16(text + in), newline)); },
+      [&](std::size_t from, std::size_t to) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + to), load16(text + from));
+      });
 }
 
 std::uint64_t line_feed_bits_sse2_raw(const char* text) {

@@ -22,8 +22,9 @@ std::size_t find_last_line_feed_sse2(const char* text, std::size_t size);
 // AVX2's, for what AVX-512 leaves of a text.
 std::size_t clean_copy_avx2(const char* text, std::size_t size, char* out, bool& ended);
 
-// AVX-512's one kernel of its own, which AVX2's file puts in AVX-512's table.
+// AVX-512's kernels of its own, which AVX2's file puts in AVX-512's table.
 std::size_t clean_copy_avx512(const char* text, std::size_t size, char* out, bool& ended);
+std::size_t expand_line_feeds_avx512(const char* text, std::size_t size, PaddedOutput out);
 
 }  // namespace kernels::detail
 
