@@ -162,8 +162,7 @@ std::size_t Scanner::next_header(kernels::PaddedText window, std::size_t from) {
     if (stop.at == std::string_view::npos) return window.size();
     const auto [start, end] = StoppedPiece(window, piece_from, stop);
     if (is_header_of_shape<kOneLine>(window.view().substr(start, end - start))) return start;
-    // No later '>' in the piece makes it a header either.
-    piece_from = end;
+    piece_from = end;  // No later '>' in the piece makes it a header either.
   }
 }
 
