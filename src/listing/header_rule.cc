@@ -11,11 +11,10 @@ bool headers_share_their_line(std::string_view log_start) {
     const std::size_t lf = rest.find('\n');
     const std::string_view piece = lf == std::string_view::npos ? rest : rest.substr(0, lf + 1);
     if (is_header(piece)) return false;
+    // With text after its address: a bare line feed there would have made
+    // it a header on its own line.
     const std::size_t address = address_end(piece);
-    if (address != std::string_view::npos) {
-      const std::string_view text = piece.substr(address + 1);
-      one_line_header = one_line_header || (!text.empty() && text != "\n");
-    }
+    one_line_header = one_line_header || (address != std::string_view::npos && address + 1 < piece.size());
     at += piece.size();
   }
   return one_line_header;
