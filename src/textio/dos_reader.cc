@@ -38,14 +38,15 @@ kernels::PaddedText DosReader::next_window() {
       const std::size_t lf = kernels.find_last_line_feed(raw.bytes, raw.size);
       cut = lf == std::string_view::npos ? 0 : lf + 1;
     }
-    if (carry_ == 0 && cut > 0 && kernels.find_unclean(raw.bytes, cut) == cut) {
+    if (carry_ == 0 && cut > 0 && kernels.seven_bit.find_unclean(raw.bytes, cut) == cut) {
       raw_consumed_ += cut;
       return raw_.text(0, cut);
     }
     // Otherwise it is cleaned behind the carried piece: up to the last line
     // feed, or all of it when it has none, as a long line does.
     const std::size_t take = cut > 0 ? cut : raw.size;
-    const std::size_t size = carry_ + kernels.clean_copy(raw_.text(0, take), clean_.room(carry_, take), ended_);
+    const std::size_t size =
+        carry_ + kernels.seven_bit.clean_copy(raw_.text(0, take), clean_.room(carry_, take), ended_);
     raw_consumed_ += take;
     const std::size_t whole =
         ended_ || (raw.last && take == raw.size) ? size : end_of_whole_pieces(clean_.data(), size);
