@@ -28,20 +28,24 @@ constexpr Word dropped_or_ending_bytes(Word w) {
   return zero_bytes(w) | zero_bytes(w ^ repeat(kCarriageReturn)) | zero_bytes(w ^ repeat(kEndOfText));
 }
 
+// The top bits of `w`, which mark its bytes unclean in 7-bit text.
+template <bool kKeepTopBit>
+constexpr Word unclean_top_bits(Word w) {
+  return kKeepTopBit ? Word{0} : w & kTopBits;
+}
+
 // 0x80 in each byte of `w` that is not clean text, exactly.
 template <bool kKeepTopBit>
 constexpr Word unclean_bytes(Word w) {
-  const Word marks = dropped_or_ending_bytes(w);
-  return kKeepTopBit ? marks : marks | (w & kTopBits);
+  return unclean_top_bits<kKeepTopBit>(w) | dropped_or_ending_bytes(w);
 }
 
 // Nonzero when some byte of `w` is not clean text: cheaper than
 // unclean_bytes, for the loop over clean text.
 template <bool kKeepTopBit>
 constexpr Word any_unclean(Word w) {
-  const Word any =
-      has_zero_byte(w) | has_zero_byte(w ^ repeat(kCarriageReturn)) | has_zero_byte(w ^ repeat(kEndOfText));
-  return kKeepTopBit ? any : any | (w & kTopBits);
+  return unclean_top_bits<kKeepTopBit>(w) | has_zero_byte(w) | has_zero_byte(w ^ repeat(kCarriageReturn)) |
+         has_zero_byte(w ^ repeat(kEndOfText));
 }
 
 constexpr Word line_feed_bytes(Word w) { return zero_bytes(w ^ repeat('\n')); }
