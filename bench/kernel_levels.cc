@@ -19,10 +19,10 @@
 
 namespace {
 
-std::string make_log(bool crlf, bool nul = false) {
+std::string make_log(bench::LogShape shape) {
+  shape.mib = 64;
   std::string log;
-  bench::generate_log({.seed = 1, .mib = 64, .crlf = crlf, .nul = nul},
-                      [&](std::string_view text) { log += text; });
+  bench::generate_log(shape, [&](std::string_view text) { log += text; });
   log.append(kernels::kSlack, '\0');
   return log;
 }
@@ -49,17 +49,21 @@ double gigabytes_per_second(std::size_t bytes, const std::function<void()>& work
 
 volatile std::size_t sink;  // Keeps the compiler from dropping the work.
 
+// The cleaning kernels of a text rule, 7-bit or 8-bit, in a level's table.
+using Rule = kernels::Cleaning kernels::Table::*;
+const kernels::Cleaning& cleaning(Rule rule) { return kernels::active().*rule; }
+
 // Cleans the first `size` bytes of `log`, which has the slack after them,
 // 256 KiB at a time into one buffer, as the reader does.
-std::size_t clean_in_windows(const std::string& log, std::size_t size) {
+std::size_t clean_in_windows(const std::string& log, std::size_t size, Rule rule) {
   constexpr std::size_t kWindow = std::size_t{256} << 10;
   static kernels::PaddedBuffer window(kWindow);
   std::size_t kept = 0;
   bool ended = false;
   for (std::size_t at = 0; at < size; at += kWindow) {
     const std::size_t n = std::min(kWindow, size - at);
-    kept += kernels::active().clean_copy(kernels::PaddedText::within(log.data() + at, n, log.size() - at),
-                                         window.room(0, n), ended);
+    kept += cleaning(rule).clean_copy(kernels::PaddedText::within(log.data() + at, n, log.size() - at),
+                                      window.room(0, n), ended);
   }
   return kept;
 }
@@ -80,12 +84,16 @@ std::size_t expand_in_chunks(const std::string& log, std::size_t size) {
 }  // namespace
 
 int main() {
-  const std::string log = make_log(false);
-  const std::string crlf = make_log(true);
-  const std::string nul = make_log(false, true);
+  const std::string log = make_log({});
+  const std::string crlf = make_log({.crlf = true});
+  const std::string nul = make_log({.nul = true});
+  const std::string latin1 = make_log({.latin1 = true});
   const std::size_t nul_size = nul.size() - kernels::kSlack;
   const std::size_t size = log.size() - kernels::kSlack;
   const std::size_t crlf_size = crlf.size() - kernels::kSlack;
+  const std::size_t latin1_size = latin1.size() - kernels::kSlack;
+  constexpr Rule kSevenBit = &kernels::Table::seven_bit;
+  constexpr Rule kEightBit = &kernels::Table::eight_bit;
   // Where each line begins and how long it is, for the kernels that work a
   // line at a time.
   std::vector<std::pair<std::size_t, std::size_t>> lines;
@@ -102,16 +110,45 @@ int main() {
   const std::vector<Row> rows = {
       {"clean-byte search",
        [&] {
-         return gigabytes_per_second(size, [&] { sink = kernels::active().find_unclean(log.data(), size); });
+         return gigabytes_per_second(size,
+                                     [&] { sink = cleaning(kSevenBit).find_unclean(log.data(), size); });
+       }},
+      {"clean-byte search, 8-bit",
+       [&] {
+         return gigabytes_per_second(size,
+                                     [&] { sink = cleaning(kEightBit).find_unclean(log.data(), size); });
+       }},
+      // Clean in 8-bit text, so that the search runs through, as the reader's
+      // does before it hands out a read where it lies.
+      {"clean-byte search, 8-bit Latin-1",
+       [&] {
+         return gigabytes_per_second(
+             latin1_size, [&] { sink = cleaning(kEightBit).find_unclean(latin1.data(), latin1_size); });
        }},
       // A window's worth at a time into one buffer, as the reader cleans.
       {"cleaning copy, CR LF log",
        [&] {
-         return gigabytes_per_second(crlf_size, [&] { sink = clean_in_windows(crlf, crlf_size); });
+         return gigabytes_per_second(crlf_size, [&] { sink = clean_in_windows(crlf, crlf_size, kSevenBit); });
+       }},
+      {"cleaning copy, CR LF log, 8-bit",
+       [&] {
+         return gigabytes_per_second(crlf_size, [&] { sink = clean_in_windows(crlf, crlf_size, kEightBit); });
        }},
       {"cleaning copy, NUL log",
        [&] {
-         return gigabytes_per_second(nul_size, [&] { sink = clean_in_windows(nul, nul_size); });
+         return gigabytes_per_second(nul_size, [&] { sink = clean_in_windows(nul, nul_size, kSevenBit); });
+       }},
+      // What 7-bit text costs on a Latin-1 log, where 8-bit text costs the
+      // search above.
+      {"cleaning copy, Latin-1 log",
+       [&] {
+         return gigabytes_per_second(latin1_size,
+                                     [&] { sink = clean_in_windows(latin1, latin1_size, kSevenBit); });
+       }},
+      {"cleaning copy, Latin-1 log, 8-bit",
+       [&] {
+         return gigabytes_per_second(latin1_size,
+                                     [&] { sink = clean_in_windows(latin1, latin1_size, kEightBit); });
        }},
       // 32 KiB at a time into one buffer, as DosWriter fills its 64 KiB.
       {"CR insertion",
@@ -179,13 +216,13 @@ int main() {
        }},
   };
 
-  std::printf("%-28s", "kernel, GB/s");
+  std::printf("%-34s", "kernel, GB/s");
   for (kernels::Level level : kernels::levels())
     std::printf(" %8.*s", static_cast<int>(kernels::name(level).size()), kernels::name(level).data());
   std::printf("\n");
   const kernels::Level chosen = kernels::active().level;
   for (const Row& row : rows) {
-    std::printf("%-28s", row.name);
+    std::printf("%-34s", row.name);
     for (kernels::Level level : kernels::levels()) {
       kernels::use(level);
       std::printf(" %8.2f", row.measure());

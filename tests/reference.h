@@ -13,14 +13,18 @@
 
 namespace reference {
 
+// Reads 7-bit text, every top bit cleared first, or with `eight_bit` 8-bit
+// text, every byte kept as it is.
 class CharReader {
  public:
-  explicit CharReader(std::string_view bytes) : bytes_(bytes) {}
+  explicit CharReader(std::string_view bytes, bool eight_bit = false)
+      : bytes_(bytes), eight_bit_(eight_bit) {}
 
   // The next character, or nothing once the text has ended.
   std::optional<char> read_char() {
     while (!ended_ && pos_ < bytes_.size()) {
-      unsigned char c = static_cast<unsigned char>(bytes_[pos_++]) & 0x7F;
+      unsigned char c = static_cast<unsigned char>(bytes_[pos_++]);
+      if (!eight_bit_) c &= 0x7F;
       if (c == 0x00 || c == 0x0D) continue;
       if (c == 0x1A) break;
       return static_cast<char>(c);
@@ -44,6 +48,7 @@ class CharReader {
 
  private:
   std::string_view bytes_;
+  bool eight_bit_;
   std::size_t pos_ = 0;
   bool ended_ = false;
 };

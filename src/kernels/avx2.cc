@@ -14,15 +14,13 @@ namespace kernels {
 
 namespace detail {
 
-#define LGSCAN_AVX2 __attribute__((target("avx2")))
-#define LGSCAN_AVX2_POPCNT __attribute__((target("avx2,popcnt")))
-
 namespace {
 
 // Below 0x80 a byte is unclean when it equals the entry for its low four
 // bits (the others hold 0xFF, which no such byte equals). From 0x80 up the
-// shuffle gives 0, which matches nothing there, and the byte is marked by
-// its own top bit.
+// shuffle gives 0, which matches nothing there; in 7-bit text such a byte
+// is marked by its own top bit.
+template <bool kKeepTopBit>
 LGSCAN_AVX2 std::size_t find_unclean_avx2(const char* text, std::size_t size) {
   const __m256i unclean_by_low_bits =
       _mm256_setr_epi8(kNul, -1, -1, -1, -1, -1, -1, -1, -1, -1, kEndOfText, -1, -1, kCarriageReturn, -1, -1,
@@ -30,7 +28,7 @@ LGSCAN_AVX2 std::size_t find_unclean_avx2(const char* text, std::size_t size) {
   auto marks = [&](std::size_t at) LGSCAN_AVX2 {
     __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + at));
     __m256i hits = _mm256_cmpeq_epi8(_mm256_shuffle_epi8(unclean_by_low_bits, block), block);
-    return _mm256_or_si256(hits, block);
+    return kKeepTopBit ? hits : _mm256_or_si256(hits, block);
   };
   std::size_t i = 0;
   for (; i + 128 <= size; i += 128) {
@@ -42,7 +40,7 @@ LGSCAN_AVX2 std::size_t find_unclean_avx2(const char* text, std::size_t size) {
     unsigned mask = static_cast<unsigned>(_mm256_movemask_epi8(marks(i)));
     if (mask != 0) return i + static_cast<std::size_t>(std::countr_zero(mask));
   }
-  return i + find_unclean_sse2(text + i, size - i);
+  return i + find_unclean_sse2<kKeepTopBit>(text + i, size - i);
 }
 
 // For each mask of 8 bits, the byte shuffle that gathers the bytes whose bit
@@ -62,8 +60,8 @@ constexpr std::array<std::array<std::uint8_t, 8>, 256> kLeftPack = [] {
 // stored right behind the last. The count of what each group keeps comes
 // from the mask itself, so that the store of one group never waits for a
 // load that the one before it made.
+template <bool kKeepTopBit>
 LGSCAN_AVX2_POPCNT std::size_t clean_copy_avx2(const char* text, std::size_t size, char* out, bool& ended) {
-  const __m256i low_bits = _mm256_set1_epi8(0x7F);
   const __m256i cr = _mm256_set1_epi8(static_cast<char>(kCarriageReturn));
   const __m256i eot = _mm256_set1_epi8(static_cast<char>(kEndOfText));
   std::size_t in = 0, kept = 0;
@@ -73,8 +71,8 @@ LGSCAN_AVX2_POPCNT std::size_t clean_copy_avx2(const char* text, std::size_t siz
     kept += static_cast<std::size_t>(std::popcount(mask));
   };
   for (; in + 32 <= size; in += 32) {
-    __m256i block =
-        _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + in)), low_bits);
+    const __m256i raw = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + in));
+    const __m256i block = kKeepTopBit ? raw : _mm256_and_si256(raw, _mm256_set1_epi8(0x7F));
     unsigned stop = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(block, eot)));
     unsigned drop = static_cast<unsigned>(_mm256_movemask_epi8(
         _mm256_or_si256(_mm256_cmpeq_epi8(block, _mm256_setzero_si256()), _mm256_cmpeq_epi8(block, cr))));
@@ -93,8 +91,12 @@ LGSCAN_AVX2_POPCNT std::size_t clean_copy_avx2(const char* text, std::size_t siz
     pack(high, (keep >> 16) & 0xFF);
     pack(_mm_srli_si128(high, 8), keep >> 24);
   }
-  return kept + clean_copy_sse2(text + in, size - in, out + kept, ended);
+  return kept + clean_copy_sse2<kKeepTopBit>(text + in, size - in, out + kept, ended);
 }
+
+// AVX-512's cleaning copy falls back on these for what it leaves of a text.
+template std::size_t clean_copy_avx2<false>(const char*, std::size_t, char*, bool&);
+template std::size_t clean_copy_avx2<true>(const char*, std::size_t, char*, bool&);
 
 namespace {
 
@@ -190,15 +192,12 @@ LGSCAN_AVX2 HeaderStop find_header_avx2(const PatternSet& set, PaddedText window
   });
 }
 
-#undef LGSCAN_AVX2
-#undef LGSCAN_AVX2_POPCNT
-
 }  // namespace
 
 constexpr Table kAvx2Table = {
     .level = Level::kAvx2,
-    .find_unclean = find_unclean_avx2,
-    .clean_copy = detail::clean_copy_entry<clean_copy_avx2>,
+    .seven_bit = {find_unclean_avx2<false>, clean_copy_entry<clean_copy_avx2<false>>},
+    .eight_bit = {find_unclean_avx2<true>, clean_copy_entry<clean_copy_avx2<true>>},
     .expand_line_feeds = expand_line_feeds_avx2,
     .line_feed_bits = line_feed_bits_avx2,
     .find_line_feed = find_line_feed_avx2,
@@ -212,7 +211,8 @@ constexpr Table kAvx2Table = {
 constexpr Table kAvx512Table = [] {
   Table table = kAvx2Table;
   table.level = Level::kAvx512;
-  table.clean_copy = detail::clean_copy_entry<clean_copy_avx512>;
+  table.seven_bit.clean_copy = clean_copy_entry<clean_copy_avx512<false>>;
+  table.eight_bit.clean_copy = clean_copy_entry<clean_copy_avx512<true>>;
   table.expand_line_feeds = expand_line_feeds_avx512;
   return table;
 }();

@@ -32,14 +32,20 @@ extern const Table kAvx512Table;
 extern const Table kNeonTable;
 #endif
 
+// The cleaning kernels come in two forms, by the template parameter
+// kKeepTopBit: 7-bit text (false), whose every byte has its top bit cleared
+// first, and 8-bit text (true), whose bytes are kept as they are.
+template <bool kKeepTopBit>
 inline bool is_unclean(unsigned char byte) {
-  return byte >= 0x80 || byte == kNul || byte == kCarriageReturn || byte == kEndOfText;
+  return (!kKeepTopBit && byte >= 0x80) || byte == kNul || byte == kCarriageReturn || byte == kEndOfText;
 }
 
+template <bool kKeepTopBit>
 std::size_t find_unclean_plain(const char* text, std::size_t size);
 
 // Copies text[0, size) to `out` cleaned, a byte at a time; returns how many
 // bytes it wrote. `out` needs no slack.
+template <bool kKeepTopBit>
 std::size_t clean_copy_bytewise(const char* text, std::size_t size, char* out, bool& ended);
 
 // A cleaning copy as the table has it, from one that takes raw pointers:

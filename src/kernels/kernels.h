@@ -19,8 +19,8 @@ namespace kernels {
 
 enum class Level { kPlain, kSse2, kAvx2, kAvx512, kNeon };
 
-// The bytes that reading DOS text drops or stops at, once the top bit of
-// every byte is cleared.
+// The bytes that reading DOS text drops or stops at: in 7-bit text once the
+// top bit of every byte is cleared, in 8-bit text exactly these bytes.
 inline constexpr unsigned char kNul = 0x00;
 inline constexpr unsigned char kCarriageReturn = 0x0D;
 inline constexpr unsigned char kEndOfText = 0x1A;  // Ctrl-Z
@@ -56,19 +56,27 @@ struct HeaderStop {
   std::size_t end;
 };
 
+// The two kernels that follow the text rule: 7-bit text, every top bit
+// cleared first, or 8-bit text, every byte kept as it is.
+struct Cleaning {
+  // The position of the first byte of text[0, size) that is not clean text
+  // (NUL, CR or Ctrl-Z, and in 7-bit text any byte with the top bit set),
+  // or `size`.
+  std::size_t (*find_unclean)(const char* text, std::size_t size);
+
+  // Copies the text to `out` cleaned: in 7-bit text every top bit cleared
+  // first; NUL and CR dropped; it stops at a Ctrl-Z, setting `ended`.
+  // Returns how many bytes it wrote. `out` does not overlap the text and has
+  // room for as many bytes as the text has; the kernels read past the one
+  // and write past the other.
+  std::size_t (*clean_copy)(PaddedText text, PaddedOutput out, bool& ended);
+};
+
 struct Table {
   Level level;
 
-  // The position of the first byte of text[0, size) that is not clean text
-  // (top bit set, NUL, CR or Ctrl-Z), or `size`.
-  std::size_t (*find_unclean)(const char* text, std::size_t size);
-
-  // Copies the text to `out` cleaned: every top bit cleared, NUL and CR
-  // dropped; it stops at a Ctrl-Z, setting `ended`. Returns how many bytes
-  // it wrote. `out` does not overlap the text and has room for as many
-  // bytes as the text has; the kernels read past the one and write past the
-  // other.
-  std::size_t (*clean_copy)(PaddedText text, PaddedOutput out, bool& ended);
+  Cleaning seven_bit;
+  Cleaning eight_bit;
 
   // Copies text[0, size) to `out` with a CR before every line feed, and
   // returns how many bytes it wrote. The text needs no slack; `out` has

@@ -26,21 +26,23 @@ std::uint64_t nibbles(uint8x16_t bytes) {
 
 bool any(uint8x16_t bytes) { return vmaxvq_u8(bytes) != 0; }
 
+// In 7-bit text a byte with the top bit set is unclean too.
+template <bool kKeepTopBit>
 std::size_t find_unclean_neon(const char* text, std::size_t size) {
   const uint8x16_t cr = vdupq_n_u8(kCarriageReturn);
   const uint8x16_t eot = vdupq_n_u8(kEndOfText);
   const uint8x16_t top = vdupq_n_u8(0x80);
   auto marks = [&](std::size_t at) {
     uint8x16_t block = load16(text + at);
-    return vorrq_u8(vorrq_u8(vceqzq_u8(block), vceqq_u8(block, cr)),
-                    vorrq_u8(vceqq_u8(block, eot), vcgeq_u8(block, top)));
+    uint8x16_t hits = vorrq_u8(vorrq_u8(vceqzq_u8(block), vceqq_u8(block, cr)), vceqq_u8(block, eot));
+    return kKeepTopBit ? hits : vorrq_u8(hits, vcgeq_u8(block, top));
   };
   std::size_t i = 0;
   for (; i + 64 <= size; i += 64)
     if (any(vorrq_u8(vorrq_u8(marks(i), marks(i + 16)), vorrq_u8(marks(i + 32), marks(i + 48))))) break;
   for (; i + 16 <= size; i += 16)
     if (std::uint64_t mask = nibbles(marks(i)); mask != 0) return i + std::countr_zero(mask) / 4;
-  return i + detail::find_unclean_plain(text + i, size - i);
+  return i + detail::find_unclean_plain<kKeepTopBit>(text + i, size - i);
 }
 
 // The bits of each byte's position in its half, for one_bit_per_byte.
@@ -55,19 +57,20 @@ unsigned one_bit_per_byte(uint8x16_t bytes) {
   return vaddv_u8(vget_low_u8(weighted)) | unsigned{vaddv_u8(vget_high_u8(weighted))} << 8;
 }
 
-// As on x86: each block of 16 is stored with its top bits cleared, and where
-// it has bytes to drop, each run between them is stored on its own, right
-// behind the run before.
+// As on x86: each block of 16 is stored as read (in 7-bit text, its top
+// bits cleared), and where it has bytes to drop, each run between them is
+// stored on its own, right behind the run before.
+template <bool kKeepTopBit>
 std::size_t clean_copy_neon(const char* text, std::size_t size, char* out, bool& ended) {
-  const uint8x16_t low_bits = vdupq_n_u8(0x7F);
   const uint8x16_t cr = vdupq_n_u8(kCarriageReturn);
   const uint8x16_t eot = vdupq_n_u8(kEndOfText);
+  auto as_read = [](uint8x16_t block) { return kKeepTopBit ? block : vandq_u8(block, vdupq_n_u8(0x7F)); };
   auto store = [&](std::size_t from, std::size_t to) {
-    vst1q_u8(reinterpret_cast<std::uint8_t*>(out + to), vandq_u8(load16(text + from), low_bits));
+    vst1q_u8(reinterpret_cast<std::uint8_t*>(out + to), as_read(load16(text + from)));
   };
   std::size_t in = 0, kept = 0;
   for (; in + 16 <= size; in += 16) {
-    uint8x16_t block = vandq_u8(load16(text + in), low_bits);
+    uint8x16_t block = as_read(load16(text + in));
     uint8x16_t dropped = vorrq_u8(vceqzq_u8(block), vceqq_u8(block, cr));
     uint8x16_t stops = vceqq_u8(block, eot);
     if (!any(vorrq_u8(dropped, stops))) {
@@ -80,7 +83,7 @@ std::size_t clean_copy_neon(const char* text, std::size_t size, char* out, bool&
     kept = detail::keep_of_16(drop, stop, in, kept, ended, store);
     if (ended) return kept;
   }
-  return kept + detail::clean_copy_bytewise(text + in, size - in, out + kept, ended);
+  return kept + detail::clean_copy_bytewise<kKeepTopBit>(text + in, size - in, out + kept, ended);
 }
 
 std::size_t expand_line_feeds_neon(const char* text, std::size_t size, PaddedOutput room) {
@@ -196,8 +199,8 @@ namespace detail {
 
 const Table kNeonTable = {
     .level = Level::kNeon,
-    .find_unclean = find_unclean_neon,
-    .clean_copy = detail::clean_copy_entry<clean_copy_neon>,
+    .seven_bit = {find_unclean_neon<false>, clean_copy_entry<clean_copy_neon<false>>},
+    .eight_bit = {find_unclean_neon<true>, clean_copy_entry<clean_copy_neon<true>>},
     .expand_line_feeds = expand_line_feeds_neon,
     .line_feed_bits = line_feed_bits_neon,
     .find_line_feed = find_line_feed_neon,

@@ -15,37 +15,58 @@ constexpr std::size_t kWord = sizeof(Word);
 constexpr Word kTopBits = repeat(0x80);
 constexpr Word kLowBits = repeat(0x7F);
 
+// The word as the text rule reads it: in 7-bit text with its top bits
+// cleared.
+template <bool kKeepTopBit>
+constexpr Word as_read(Word w) {
+  return kKeepTopBit ? w : w & kLowBits;
+}
+
+// 0x80 in each byte of `w` that reading drops or stops at, as it stands:
+// NUL, CR and Ctrl-Z, exactly.
+constexpr Word dropped_or_ending_bytes(Word w) {
+  return zero_bytes(w) | zero_bytes(w ^ repeat(kCarriageReturn)) | zero_bytes(w ^ repeat(kEndOfText));
+}
+
+// The top bits of `w`, which mark its bytes unclean in 7-bit text.
+template <bool kKeepTopBit>
+constexpr Word unclean_top_bits(Word w) {
+  return kKeepTopBit ? Word{0} : w & kTopBits;
+}
+
 // 0x80 in each byte of `w` that is not clean text, exactly.
+template <bool kKeepTopBit>
 constexpr Word unclean_bytes(Word w) {
-  return (w & kTopBits) | zero_bytes(w) | zero_bytes(w ^ repeat(kCarriageReturn)) |
-         zero_bytes(w ^ repeat(kEndOfText));
+  return unclean_top_bits<kKeepTopBit>(w) | dropped_or_ending_bytes(w);
 }
 
 // Nonzero when some byte of `w` is not clean text: cheaper than
 // unclean_bytes, for the loop over clean text.
+template <bool kKeepTopBit>
 constexpr Word any_unclean(Word w) {
-  return (w & kTopBits) | has_zero_byte(w) | has_zero_byte(w ^ repeat(kCarriageReturn)) |
+  return unclean_top_bits<kKeepTopBit>(w) | has_zero_byte(w) | has_zero_byte(w ^ repeat(kCarriageReturn)) |
          has_zero_byte(w ^ repeat(kEndOfText));
 }
 
 constexpr Word line_feed_bytes(Word w) { return zero_bytes(w ^ repeat('\n')); }
 
-// A word with nothing to drop is stored whole, its top bits cleared; any
-// other goes a byte at a time.
+// A word with nothing to drop is stored whole, as read; any other goes a
+// byte at a time.
+template <bool kKeepTopBit>
 std::size_t clean_copy_plain(const char* text, std::size_t size, char* out, bool& ended) {
   std::size_t in = 0, kept = 0;
   for (; in + kWord <= size; in += kWord) {
-    const Word w = load_le(text + in) & kLowBits;
-    if ((zero_bytes(w) | zero_bytes(w ^ repeat(kCarriageReturn)) | zero_bytes(w ^ repeat(kEndOfText))) == 0) {
+    const Word w = as_read<kKeepTopBit>(load_le(text + in));
+    if (dropped_or_ending_bytes(w) == 0) {
       store_le(out + kept, w);
       kept += kWord;
       continue;
     }
     if (w == 0) continue;  // All NUL bytes.
-    kept += detail::clean_copy_bytewise(text + in, kWord, out + kept, ended);
+    kept += detail::clean_copy_bytewise<kKeepTopBit>(text + in, kWord, out + kept, ended);
     if (ended) return kept;
   }
-  return kept + detail::clean_copy_bytewise(text + in, size - in, out + kept, ended);
+  return kept + detail::clean_copy_bytewise<kKeepTopBit>(text + in, size - in, out + kept, ended);
 }
 
 std::size_t expand_line_feeds_plain(const char* text, std::size_t size, PaddedOutput room) {
@@ -148,25 +169,31 @@ HeaderStop find_header_plain(const PatternSet& set, PaddedText window, std::size
 
 namespace detail {
 
+template <bool kKeepTopBit>
 std::size_t find_unclean_plain(const char* text, std::size_t size) {
   std::size_t i = 0;
   // Clean text is the common case: four words to a branch.
   for (; i + 4 * kWord <= size; i += 4 * kWord) {
-    Word any = any_unclean(load_le(text + i)) | any_unclean(load_le(text + i + kWord)) |
-               any_unclean(load_le(text + i + 2 * kWord)) | any_unclean(load_le(text + i + 3 * kWord));
+    Word any = any_unclean<kKeepTopBit>(load_le(text + i)) |
+               any_unclean<kKeepTopBit>(load_le(text + i + kWord)) |
+               any_unclean<kKeepTopBit>(load_le(text + i + 2 * kWord)) |
+               any_unclean<kKeepTopBit>(load_le(text + i + 3 * kWord));
     if (any != 0) break;
   }
   for (; i + kWord <= size; i += kWord)
-    if (Word marks = unclean_bytes(load_le(text + i)); marks != 0) return i + first_marked(marks);
+    if (Word marks = unclean_bytes<kKeepTopBit>(load_le(text + i)); marks != 0)
+      return i + first_marked(marks);
   for (; i < size; ++i)
-    if (is_unclean(static_cast<unsigned char>(text[i]))) return i;
+    if (is_unclean<kKeepTopBit>(static_cast<unsigned char>(text[i]))) return i;
   return size;
 }
 
+template <bool kKeepTopBit>
 std::size_t clean_copy_bytewise(const char* text, std::size_t size, char* out, bool& ended) {
   std::size_t kept = 0;
   for (std::size_t in = 0; in < size; ++in) {
-    const unsigned char byte = static_cast<unsigned char>(text[in]) & 0x7F;
+    const unsigned char raw = static_cast<unsigned char>(text[in]);
+    const unsigned char byte = kKeepTopBit ? raw : raw & 0x7F;
     if (byte == kEndOfText) {
       ended = true;
       break;
@@ -175,6 +202,13 @@ std::size_t clean_copy_bytewise(const char* text, std::size_t size, char* out, b
   }
   return kept;
 }
+
+// The vector levels' files fall back on these for what is too short for a
+// block.
+template std::size_t find_unclean_plain<false>(const char*, std::size_t);
+template std::size_t find_unclean_plain<true>(const char*, std::size_t);
+template std::size_t clean_copy_bytewise<false>(const char*, std::size_t, char*, bool&);
+template std::size_t clean_copy_bytewise<true>(const char*, std::size_t, char*, bool&);
 
 std::size_t expand_line_feeds_bytewise(const char* text, std::size_t size, char* out) {
   std::size_t written = 0;
@@ -187,8 +221,8 @@ std::size_t expand_line_feeds_bytewise(const char* text, std::size_t size, char*
 
 const Table kPlainTable = {
     .level = Level::kPlain,
-    .find_unclean = find_unclean_plain,
-    .clean_copy = detail::clean_copy_entry<clean_copy_plain>,
+    .seven_bit = {find_unclean_plain<false>, clean_copy_entry<clean_copy_plain<false>>},
+    .eight_bit = {find_unclean_plain<true>, clean_copy_entry<clean_copy_plain<true>>},
     .expand_line_feeds = expand_line_feeds_plain,
     .line_feed_bits = line_feed_bits_plain,
     .find_line_feed = find_line_feed_plain,

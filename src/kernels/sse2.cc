@@ -11,16 +11,18 @@ namespace kernels {
 
 namespace detail {
 
+template <bool kKeepTopBit>
 std::size_t find_unclean_sse2(const char* text, std::size_t size) {
   const __m128i cr = _mm_set1_epi8(static_cast<char>(kCarriageReturn));
   const __m128i eot = _mm_set1_epi8(static_cast<char>(kEndOfText));
   const __m128i zero = _mm_setzero_si128();
-  // Marks the unclean bytes of 16 with their top bit, which movemask gathers.
+  // Marks the unclean bytes of 16 with their top bit, which movemask
+  // gathers; in 7-bit text a byte's own top bit marks it too.
   auto marks = [&](std::size_t at) {
     __m128i block = load16(text + at);
     __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, zero), _mm_cmpeq_epi8(block, cr)),
                                 _mm_cmpeq_epi8(block, eot));
-    return _mm_or_si128(hits, block);
+    return kKeepTopBit ? hits : _mm_or_si128(hits, block);
   };
   std::size_t i = 0;
   // Clean text is the common case: test 64 bytes with one branch.
@@ -32,23 +34,27 @@ std::size_t find_unclean_sse2(const char* text, std::size_t size) {
   for (; i + 16 <= size; i += 16)
     if (unsigned mask = mask16(marks(i)); mask != 0)
       return i + static_cast<std::size_t>(std::countr_zero(mask));
-  return i + detail::find_unclean_plain(text + i, size - i);
+  return i + detail::find_unclean_plain<kKeepTopBit>(text + i, size - i);
 }
 
-// Each block of 16 is stored with its top bits cleared; where it has bytes
-// to drop, each run between them is stored on its own, loaded from where it
-// begins, so that it lands right behind the run before. A store may write
-// past the text kept so far; the next store, or the end, covers that.
+// Each block of 16 is stored as read (in 7-bit text, its top bits cleared);
+// where it has bytes to drop, each run between them is stored on its own,
+// loaded from where it begins, so that it lands right behind the run
+// before. A store may write past the text kept so far; the next store, or
+// the end, covers that.
+template <bool kKeepTopBit>
 std::size_t clean_copy_sse2(const char* text, std::size_t size, char* out, bool& ended) {
-  const __m128i low_bits = _mm_set1_epi8(0x7F);
   const __m128i cr = _mm_set1_epi8(static_cast<char>(kCarriageReturn));
   const __m128i eot = _mm_set1_epi8(static_cast<char>(kEndOfText));
+  auto as_read = [](__m128i block) {
+    return kKeepTopBit ? block : _mm_and_si128(block, _mm_set1_epi8(0x7F));
+  };
   auto store = [&](std::size_t from, std::size_t to) {
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + to), _mm_and_si128(load16(text + from), low_bits));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + to), as_read(load16(text + from)));
   };
   std::size_t in = 0, kept = 0;
   for (; in + 16 <= size; in += 16) {
-    __m128i block = _mm_and_si128(load16(text + in), low_bits);
+    __m128i block = as_read(load16(text + in));
     unsigned stop = mask16(_mm_cmpeq_epi8(block, eot));
     unsigned drop =
         mask16(_mm_or_si128(_mm_cmpeq_epi8(block, _mm_setzero_si128()), _mm_cmpeq_epi8(block, cr)));
@@ -60,8 +66,14 @@ std::size_t clean_copy_sse2(const char* text, std::size_t size, char* out, bool&
     kept = detail::keep_of_16(drop, stop, in, kept, ended, store);
     if (ended) return kept;
   }
-  return kept + detail::clean_copy_bytewise(text + in, size - in, out + kept, ended);
+  return kept + detail::clean_copy_bytewise<kKeepTopBit>(text + in, size - in, out + kept, ended);
 }
+
+// The wider levels fall back on these for what they leave of a text.
+template std::size_t find_unclean_sse2<false>(const char*, std::size_t);
+template std::size_t find_unclean_sse2<true>(const char*, std::size_t);
+template std::size_t clean_copy_sse2<false>(const char*, std::size_t, char*, bool&);
+template std::size_t clean_copy_sse2<true>(const char*, std::size_t, char*, bool&);
 
 std::size_t find_last_line_feed_sse2(const char* text, std::size_t size) {
   const __m128i newline = _mm_set1_epi8('\n');
@@ -174,8 +186,8 @@ HeaderStop find_header_sse2(const PatternSet& set, PaddedText window, std::size_
 
 const Table kSse2Table = {
     .level = Level::kSse2,
-    .find_unclean = find_unclean_sse2,
-    .clean_copy = detail::clean_copy_entry<clean_copy_sse2>,
+    .seven_bit = {find_unclean_sse2<false>, clean_copy_entry<clean_copy_sse2<false>>},
+    .eight_bit = {find_unclean_sse2<true>, clean_copy_entry<clean_copy_sse2<true>>},
     .expand_line_feeds = expand_line_feeds_sse2,
     .line_feed_bits = line_feed_bits_sse2,
     .find_line_feed = find_line_feed_sse2,

@@ -5,9 +5,10 @@
 
 namespace textio {
 
-DosReader::DosReader(ByteSource& source, std::size_t read_size)
+DosReader::DosReader(ByteSource& source, std::size_t read_size, InputBits bits)
     : source_(source),
       read_size_(std::max<std::size_t>(read_size, 1)),
+      bits_(bits),
       raw_(2 * read_size_),
       clean_(kMaxPiece + 2 * read_size_) {}
 
@@ -28,6 +29,7 @@ kernels::PaddedText DosReader::next_window() {
   std::memmove(clean_.data(), clean_.data() + carry_at_, carry_);
   carry_at_ = 0;
   const kernels::Table& kernels = kernels::active();
+  const kernels::Cleaning& cleaning = bits_ == InputBits::kEightBit ? kernels.eight_bit : kernels.seven_bit;
   while (!ended_) {
     const Raw raw = gather();
     if (raw.size == 0 && raw.last) break;
@@ -38,14 +40,15 @@ kernels::PaddedText DosReader::next_window() {
       const std::size_t lf = kernels.find_last_line_feed(raw.bytes, raw.size);
       cut = lf == std::string_view::npos ? 0 : lf + 1;
     }
-    if (carry_ == 0 && cut > 0 && kernels.find_unclean(raw.bytes, cut) == cut) {
+    if (carry_ == 0 && cut > 0 && cleaning.find_unclean(raw.bytes, cut) == cut) {
       raw_consumed_ += cut;
       return raw_.text(0, cut);
     }
     // Otherwise it is cleaned behind the carried piece: up to the last line
     // feed, or all of it when it has none, as a long line does.
     const std::size_t take = cut > 0 ? cut : raw.size;
-    const std::size_t size = carry_ + kernels.clean_copy(raw_.text(0, take), clean_.room(carry_, take), ended_);
+    const std::size_t size =
+        carry_ + cleaning.clean_copy(raw_.text(0, take), clean_.room(carry_, take), ended_);
     raw_consumed_ += take;
     const std::size_t whole =
         ended_ || (raw.last && take == raw.size) ? size : end_of_whole_pieces(clean_.data(), size);

@@ -1,11 +1,13 @@
 // Reads DOS text from a byte source and hands it out as windows of whole
 // line pieces.
 //
-// The rules: every byte has its top bit cleared first; NUL and CR are then
+// The rules: in 7-bit text, the default, every byte has its top bit cleared
+// first; in 8-bit text every byte is kept as it is. NUL and CR are then
 // dropped; Ctrl-Z ends the text for good; a line feed ends a line, and a
-// line comes in pieces of at most 255 characters (textio/pieces.h). A
-// failed read counts as the end of input, and is remembered so that the
-// caller can report it.
+// line comes in pieces of at most 255 characters (textio/pieces.h). So in
+// 8-bit text no byte of 128 or more is dropped, ends the text or ends a
+// line. A failed read counts as the end of input, and is remembered so that
+// the caller can report it.
 //
 // A window begins where a piece begins and ends where one ends, so that its
 // reader never meets a piece that has not wholly arrived. Text that needs no
@@ -22,6 +24,10 @@
 
 namespace textio {
 
+// Whether each byte has its top bit cleared (7-bit text) or is kept as it is
+// (8-bit text, such as Latin-1 or UTF-8).
+enum class InputBits { kSevenBit, kEightBit };
+
 class DosReader {
  public:
   // Reads of 64 KiB keep what was read, and what it is cleaned into, within
@@ -29,7 +35,8 @@ class DosReader {
   static constexpr std::size_t kDefaultReadSize = std::size_t{64} << 10;
 
   // Each read asks the source for at most `read_size` bytes.
-  explicit DosReader(ByteSource& source, std::size_t read_size = kDefaultReadSize);
+  explicit DosReader(ByteSource& source, std::size_t read_size = kDefaultReadSize,
+                     InputBits bits = InputBits::kSevenBit);
 
   // The next window of clean text, or an empty one at the end of input. It
   // stays valid until the next call.
@@ -49,6 +56,7 @@ class DosReader {
 
   ByteSource& source_;
   std::size_t read_size_;
+  InputBits bits_;
   // Bytes read and not yet consumed, from the front. What a read leaves
   // after its last line feed stays for the next one, and is shorter than a
   // read.
