@@ -74,7 +74,8 @@ inline std::size_t address_end(const std::string& line) {
 
 // What a listing looks for: the patterns, with --exact the sides of a
 // match on which no callsign character may stand, the shape of the log's
-// headers, and whether messages are written whole.
+// headers, whether messages are written whole, and whether the log's bytes
+// are kept as they are.
 struct Listing {
   std::string pattern1;
   std::string pattern2;
@@ -83,6 +84,7 @@ struct Listing {
   bool exact_receiver = false;
   bool one_line = false;
   bool whole_messages = false;
+  bool eight_bit = false;
 };
 
 inline bool callsign_character(char c) {
@@ -130,7 +132,7 @@ inline std::string report(std::string_view input, const Listing& listing) {
     for (const std::string& entry : found) seen = seen || entry == line;
     if (!seen) found.push_back(line);
   };
-  CharReader reader(input);
+  CharReader reader(input, listing.eight_bit);
   bool selected = false;
   while (std::optional<std::string> line = reader.read_line()) {
     const std::size_t address = listing.one_line ? address_end(*line) : std::string::npos;
@@ -165,7 +167,7 @@ inline bool selects_any(std::string_view input, const Listing& listing) {
 // its address.
 inline bool hints_at_one_line(std::string_view input, const Listing& listing) {
   if (listing.one_line || selects_any(input, listing)) return false;
-  CharReader reader(input.substr(0, 65536));
+  CharReader reader(input.substr(0, 65536), listing.eight_bit);
   bool shared = false;
   while (std::optional<std::string> line = reader.read_line()) {
     if (header(*line)) return false;

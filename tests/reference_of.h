@@ -9,8 +9,14 @@ namespace testing_support {
 
 inline reference::Listing reference_of(const listing::CommandLine& command) {
   const listing::Selection& selection = command.selection;
-  return {selection.pattern1,       selection.pattern2, selection.between_mode, selection.exact_sender,
-          selection.exact_receiver, selection.one_line, command.whole_messages};
+  return {.pattern1 = selection.pattern1,
+          .pattern2 = selection.pattern2,
+          .between_mode = selection.between_mode,
+          .exact_sender = selection.exact_sender,
+          .exact_receiver = selection.exact_receiver,
+          .one_line = selection.one_line,
+          .whole_messages = command.whole_messages,
+          .eight_bit = command.eight_bit};
 }
 
 }  // namespace testing_support

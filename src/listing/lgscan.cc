@@ -96,9 +96,9 @@ constexpr std::string_view kOneLineHint =
 
 // Whether a log whose start is `sample` has headers that share their line
 // with the text: its start read as the scan reads it.
-bool looks_one_line(std::string_view sample) {
+bool looks_one_line(std::string_view sample, textio::InputBits bits) {
   textio::MemorySource source(sample);
-  textio::DosReader reader(source);
+  textio::DosReader reader(source, textio::DosReader::kDefaultReadSize, bits);
   std::string text;
   for (kernels::PaddedText window; !(window = reader.next_window()).empty();) text += window.view();
   return headers_share_their_line(text);
@@ -131,7 +131,9 @@ int run(std::span<const std::string_view> words, const Streams& streams) {
   FlushingSource flushing(streams.input, streams.input_may_wait, out);
   // Without --one-line, the start of the log is kept for the hint below.
   SampledSource input(flushing, selection.one_line ? 0 : kShapeSample);
-  textio::DosReader reader(input, streams.read_size);
+  const textio::InputBits bits =
+      command.eight_bit ? textio::InputBits::kEightBit : textio::InputBits::kSevenBit;
+  textio::DosReader reader(input, streams.read_size, bits);
   std::optional<distinct::FoundLines> found_lines;
   if (!command.whole_messages) found_lines.emplace(out, streams.list_sizes);
   Scanner scanner = found_lines ? Scanner(selection, *found_lines) : Scanner(selection, out);
@@ -152,7 +154,7 @@ int run(std::span<const std::string_view> words, const Streams& streams) {
   if (reader.error() != 0) {
     complain(streams.errors, "cannot read standard input", reader.error());
     status = kExitFailure;
-  } else if (!scanner.selected_any() && !selection.one_line && looks_one_line(input.sample())) {
+  } else if (!scanner.selected_any() && !selection.one_line && looks_one_line(input.sample(), bits)) {
     warn(streams.errors, kOneLineHint);
   }
   return finish_output(out, streams.errors, status);

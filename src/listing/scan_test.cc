@@ -38,7 +38,8 @@ std::string scan(std::vector<std::string_view> words, std::string_view input, st
   const CommandLine command = parse_command_line(words);
   EXPECT_EQ(command.action, CommandLine::Action::kList);
   textio::MemorySource source(input, read_size);
-  textio::DosReader reader(source, read_size);
+  textio::DosReader reader(source, read_size,
+                           command.eight_bit ? textio::InputBits::kEightBit : textio::InputBits::kSevenBit);
   textio::StringSink sink;
   textio::DosWriter report(sink, 1 << 16, textio::LineEnds::kLf);
   if (command.whole_messages) {
@@ -292,9 +293,10 @@ TEST(ScanLog, AgreesWithTheReferenceOnRandomLogs) {
                                                                  {"--exact", "-b", "a", "xa"}};
     // Each listing in every mode of the log's shape and of the report.
     const std::vector<std::vector<std::string_view>> modes = {
-        {}, {"--one-line"}, {"--messages"}, {"--one-line", "--messages"}};
+        {},         {"--one-line"},          {"--messages"}, {"--one-line", "--messages"},
+        {"--8bit"}, {"--8bit", "--one-line"}};
     std::mt19937 rng(11);
-    for (std::uint32_t seed = 0; seed < 560; ++seed) {
+    for (std::uint32_t seed = 0; seed < 840; ++seed) {
       std::string input = testing_support::random_log(seed, 80);
       std::vector<std::string_view> words = modes[seed / listings.size() % modes.size()];
       const auto& listing = listings[seed % listings.size()];
