@@ -33,7 +33,9 @@ inline std::string random_log(std::uint32_t seed, int lines) {
                                         "12:00:01 [0.3] B>A:x>y: z",
                                         "}XA>CALLB,TCPIP:fwd",
                                         "CALLB>CALLA::A-1      :ack{1",
-                                        "a:b>XA:"};
+                                        "a:b>XA:",
+                                        // A header in 7-bit text only, where 0xBA reads as ':'.
+                                        "Temp >30 en Per\xc3\xba"};
   std::string log;
   for (int i = 0; i < lines; ++i) {
     switch (pick(9)) {
@@ -60,7 +62,7 @@ inline std::string random_log(std::uint32_t seed, int lines) {
         log += std::string(static_cast<std::size_t>(240 + pick(20)), 'y') + call() + ">" + call() + ":";
         break;
       default:
-        log += kBodies[pick(15)];
+        log += kBodies[pick(16)];
         break;
     }
     log += pick(5) == 0 ? "\r\n" : "\n";
