@@ -103,8 +103,9 @@ bool Scanner::holds_match(std::string_view text, std::string_view pattern) const
   return false;
 }
 
-template <bool kOneLine>
-LGSCAN_STEP std::optional<Scanner::Header> Scanner::find_selected_header(kernels::PaddedText window, std::size_t from) {
+template <bool kOneLine, bool kWholeMessages>
+LGSCAN_STEP std::optional<Scanner::Header> Scanner::find_selected_header(kernels::PaddedText window,
+                                                                         std::size_t from) {
   // Where the search goes on, and where a piece begins at or before it.
   std::size_t search_from = from;
   std::size_t piece_from = from;
@@ -114,42 +115,43 @@ LGSCAN_STEP std::optional<Scanner::Header> Scanner::find_selected_header(kernels
     if (stop.at == std::string_view::npos) return std::nullopt;
     const std::size_t length = search_->sizes[stop.pattern];
     const auto [start, end] = StoppedPiece(window, piece_from, stop);
-    const std::string_view piece = window.view().substr(start, end - start);
+    std::string_view piece = window.view().substr(start, end - start);
     const std::size_t at = stop.at - start;
-    // Where in the piece a match counts: all of a header on its own line,
-    // the address of a one-line header. A piece that the search saw whole
-    // is a header, but for one of the one-line shape.
-    std::size_t scope = piece.size();
+    // Where a match counts: all of a header on its own line, the address of
+    // a one-line header. A piece that the search saw whole is a header on
+    // its own line.
     if (kOneLine) {
-      scope = address_end(piece);
+      const std::size_t address = address_end(piece);
+      if (address == std::string_view::npos || at + length > address) {
+        // No header, or a match past the address, as every later match in
+        // the piece is too.
+        search_from = piece_from = end;
+        continue;
+      }
+      piece = piece.substr(0, address);
     } else if (stop.end == std::string_view::npos && !ends_like_header(piece)) {
       // A match holds a '>' before its last two characters, so a piece that
       // ends like a header is one; and it cannot run past the end of such a
-      // piece, as it would hold the line feed before its own end.
-      scope = std::string_view::npos;
-    }
-    if (scope == std::string_view::npos || at + length > scope) {
-      // No header, or a match past the address: no later match in the piece
-      // can count either.
+      // piece, as it would hold the line feed before its own end. No match
+      // in a piece that is no header counts.
       search_from = piece_from = end;
       continue;
     }
-    const std::string_view address = piece.substr(0, scope);
-    if (!match_counts(address, at, length)) {
+    if (!match_counts(piece, at, length)) {
       // With --exact, a later match in the same header may still stand whole.
       search_from = stop.at + 1;
       piece_from = start;
       continue;
     }
-    if (selection_.between_mode && found_ != nullptr) {
+    if (!kWholeMessages && selection_.between_mode) {
       // pattern1, when it can be in a header at all, is the first pattern
       // searched for; a match of pattern2 may still have it later on.
       const bool holds_pattern1 =
-          pattern1_searched_ && (stop.pattern == 0 || holds_match(address, selection_.pattern1));
+          pattern1_searched_ && (stop.pattern == 0 || holds_match(piece, selection_.pattern1));
       conversation_.mark_direction(holds_pattern1, *found_);
     }
     selected_any_ = true;
-    return Header{start, end, start + scope};
+    return Header{start, end, start + piece.size()};
   }
 }
 
@@ -238,7 +240,7 @@ void Scanner::scan_windows(textio::DosReader& reader) {
     // selected messages are collected one after the other: the search stops
     // at it when it holds a pattern.
     while (!in_body) {
-      const std::optional<Header> header = find_selected_header<kOneLine>(window, pos);
+      const std::optional<Header> header = find_selected_header<kOneLine, kWholeMessages>(window, pos);
       if (!header) break;
       pos = take_message<kOneLine, kWholeMessages>(window, *header);
       in_body = pos == window.size();

@@ -49,7 +49,7 @@ class Scanner {
   // selects. The headers in between are not selected and change nothing,
   // so rather than look at every line the search jumps from one occurrence
   // of a pattern to the next. `from` is where a piece begins.
-  template <bool kOneLine>
+  template <bool kOneLine, bool kWholeMessages>
   std::optional<Header> find_selected_header(kernels::PaddedText window, std::size_t from);
 
   // Whether the match of a pattern at text[at] stands whole, as --exact
