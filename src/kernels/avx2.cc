@@ -1,6 +1,8 @@
 // The AVX2 kernels, 32 bytes at a time, compiled for AVX2 function by
 // function and used only where the processor has it. AVX-512's table is
 // AVX2's with a cleaning copy and a CR insertion of its own.
+#include "kernels/cr_insertion.h"
+#include "kernels/header_search.h"
 #include "kernels/x86.h"
 
 #if defined(__x86_64__) && defined(__GNUC__)

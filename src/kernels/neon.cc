@@ -2,6 +2,8 @@
 // instruction that gathers a bit from each byte, so a block of compare
 // results becomes a mask by narrowing (four bits per byte) or by adding up
 // weighted bytes (one bit per byte).
+#include "kernels/cr_insertion.h"
+#include "kernels/header_search.h"
 #include "kernels/internal.h"
 
 #if defined(__aarch64__) && defined(__ARM_NEON) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__

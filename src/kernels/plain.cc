@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "kernels/cr_insertion.h"
+#include "kernels/header_search.h"
 #include "kernels/internal.h"
 #include "kernels/words.h"
 

@@ -1,4 +1,6 @@
 // The SSE2 kernels, which every x86-64 processor has: 16 bytes at a time.
+#include "kernels/cr_insertion.h"
+#include "kernels/header_search.h"
 #include "kernels/x86.h"
 
 #if defined(__x86_64__) && defined(__GNUC__)
