@@ -324,6 +324,7 @@ TEST(LineHash, EveryLevelGivesThePlainValueWhateverLiesPastTheLine) {
   for (std::size_t size = 1; size <= 255; ++size)
     for (int round = 0; round < 4; ++round) lines.push_back(random_bytes(rng, size));
   ASSERT_TRUE(use(Level::kPlain));
+  ASSERT_EQ(active().level, Level::kPlain);
   std::vector<std::uint64_t> plain;
   for (const std::string& line : lines) plain.push_back(line_hash(line, 'p'));
   at_every_level([&] {
