@@ -57,6 +57,39 @@ TEST(Kernels, TheLevelChosenAtStartUpIsTheBestOne) {
   EXPECT_FALSE(use(static_cast<Level>(99)));
 }
 
+TEST(Kernels, EachLevelNeedsEveryFeatureThatItsKernelsUse) {
+  struct Case {
+    const char* processor;
+    Features features;
+    std::vector<Level> levels;
+  };
+  const Level kPlain = Level::kPlain, kSse2 = Level::kSse2, kAvx2 = Level::kAvx2, kAvx512 = Level::kAvx512;
+  const Features every_x86 = {
+      .sse2 = true, .avx2 = true, .popcnt = true, .avx512f = true, .avx512bw = true, .avx512vbmi2 = true};
+  Features every_x86_on_windows = every_x86;
+  every_x86_on_windows.windows = true;
+  const Case cases[] = {
+      {"nothing", {}, {kPlain}},
+      {"SSE2", {.sse2 = true}, {kPlain, kSse2}},
+      {"SSE2, popcnt", {.sse2 = true, .popcnt = true}, {kPlain, kSse2}},
+      {"SSE2, AVX2 without popcnt", {.sse2 = true, .avx2 = true}, {kPlain, kSse2}},
+      {"SSE2, AVX2, popcnt", {.sse2 = true, .avx2 = true, .popcnt = true}, {kPlain, kSse2, kAvx2}},
+      {"AVX-512F and BW without VBMI2, as on Skylake-SP",
+       {.sse2 = true, .avx2 = true, .popcnt = true, .avx512f = true, .avx512bw = true},
+       {kPlain, kSse2, kAvx2}},
+      {"AVX-512F and VBMI2 without BW",
+       {.sse2 = true, .avx2 = true, .popcnt = true, .avx512f = true, .avx512vbmi2 = true},
+       {kPlain, kSse2, kAvx2}},
+      {"AVX-512 without AVX2",
+       {.sse2 = true, .popcnt = true, .avx512f = true, .avx512bw = true, .avx512vbmi2 = true},
+       {kPlain, kSse2}},
+      {"every x86 feature", every_x86, {kPlain, kSse2, kAvx2, kAvx512}},
+      {"every x86 feature, on Windows", every_x86_on_windows, {kPlain, kSse2}},
+      {"NEON", {.neon = true}, {kPlain, Level::kNeon}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(levels_for(c.features), c.levels) << c.processor;
+}
+
 TEST(FindUnclean, FindsTheFirstUncleanByteAtEveryOffset) {
   at_every_level([] {
     for (unsigned char bad : {0x00, 0x0D, 0x1A, 0x80, 0xFF, 0x8A}) {
