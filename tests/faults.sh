@@ -96,6 +96,23 @@ PY
   expect "reset connection: diagnostic" grep -q '^lgscan: cannot read standard input: ' "$work/err"
 fi
 
+# Standard input an empty pipe in non-blocking mode: the read fails at once,
+# as cat's does, rather than try again without end. The command holds the
+# pipe's writer itself, so that the pipe never ends.
+if command -v python3 >/dev/null; then
+  timeout 10 python3 -c '
+import os, sys
+reader, writer = os.pipe()
+os.set_inheritable(writer, True)
+os.set_blocking(reader, False)
+os.dup2(reader, 0)
+os.execv(sys.argv[1], sys.argv[1:])' "$lgscan" -r b >"$work/out" 2>"$work/err"
+  status=$?
+  eagain=$(python3 -c 'import errno, os; print(os.strerror(errno.EAGAIN))')
+  expect "non-blocking stdin: status 1, not the time limit's 124 (got $status)" test $status -eq 1
+  expect "non-blocking stdin: diagnostic" grep -qx "lgscan: cannot read standard input: $eagain" "$work/err"
+fi
+
 # Standard input a terminal: one line on standard error says how to end the
 # log, and the log typed there is read to the Ctrl-D. `script` gives the
 # command a terminal of its own and types into it what it reads.
