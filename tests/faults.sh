@@ -16,14 +16,17 @@ expect() {  # expect NAME CONDITION...
   if "$@"; then pass; else fail "$name"; fi
 }
 
-# A prefix of the sample that ends inside a message, and its report when read
-# from a plain file: what every short input must come out as.
-head -c 300 "$sample" >"$work/prefix.log"
+# A log cut inside a line of a selected message, and its report when read
+# from a plain file: what every input that ends there must come out as.
+{ cat "$sample"; printf 'K1ABC>N0XYZ-7:\nSee you at the net\nNet contr'; } >"$work/prefix.log"
 "$lgscan" -b k1abc n0xyz-7 <"$work/prefix.log" >"$work/prefix.want"
-# What the report holds while the prefix's last, unended line waits: the
+# What the report holds while the cut log's last, unended line waits: the
 # command sends it out before it reads again, so a case can wait for it
-# rather than guess how long the command takes to get there.
+# rather than guess how long the command takes to get there. It must differ
+# from the whole report, or a case would not wait at all.
 sed '$d' "$work/prefix.log" | "$lgscan" -b k1abc n0xyz-7 >"$work/partial.want"
+expect "the partial report is short of the whole" test "$(wc -c <"$work/partial.want")" -lt \
+  "$(wc -c <"$work/prefix.want")"
 arrived() {  # arrived FILE: FILE holds the partial report within 20 seconds
   local tries
   for ((tries = 0; tries < 400; tries++)); do
@@ -52,6 +55,7 @@ expect "short fifo: no diagnostic" test ! -s "$work/err"
 # A writer killed in the middle of the stream: the command sees the end of
 # input and reports what arrived.
 mkfifo "$work/fifo2"
+rm -f "$work/out"
 (cat "$work/prefix.log"; exec sleep 30) >"$work/fifo2" &
 writer=$!
 "$lgscan" -b k1abc n0xyz-7 <"$work/fifo2" >"$work/out" 2>"$work/err" &
