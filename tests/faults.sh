@@ -78,7 +78,8 @@ expect "short fifo: no diagnostic" test ! -s "$work/err"
 
 # A writer killed in the middle of the stream: the command sees the end of
 # input and reports what arrived. The writer stays until it is killed:
-# `timeout` and what it runs, a process group of their own, killed whole.
+# `timeout` and what it runs, a process group of their own, killed whole
+# (and `timeout` alone, should it not have made its group yet).
 mkfifo "$work/fifo2"
 rm -f "$work/out"
 timeout "$limit" sh -c 'exec >"$1"; cat "$2"; exec sleep "$3"' sh "$work/fifo2" "$work/prefix.log" "$limit" &
@@ -86,7 +87,7 @@ writer=$!
 reading "$work/fifo2" "$lgscan" -b k1abc n0xyz-7 >"$work/out" 2>"$work/err" &
 reader=$!
 expect "killed writer: the lines so far, while the writer lives" arrived "$work/out"
-kill -9 -- -$writer 2>/dev/null
+kill -9 -- -$writer $writer 2>/dev/null
 wait $writer 2>/dev/null
 wait $reader
 expect_status "killed writer: the command" 0 $?
