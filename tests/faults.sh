@@ -14,23 +14,34 @@ trap cleanup EXIT
 failed=0 passed=0
 pass() { passed=$((passed + 1)); }
 fail() { echo "FAIL: $*"; failed=$((failed + 1)); }
-expect() {  # expect NAME CONDITION...
-  local name=$1
-  shift
-  if "$@"; then pass; else fail "$name"; fi
+finish() {
+  echo "$passed passed, $failed failed"
+  exit $((failed > 0))
 }
 
 # Every step that waits, for a command, a FIFO or a report, gives up after
 # `limit` seconds (`timeout` then ends with 124), so that a case that cannot
-# finish fails, naming its step, rather than hang. Reading a file of a GiB
-# or more takes seconds in itself: such a run has `slow_limit`.
+# finish fails, naming its step, rather than hang; and the run ends there,
+# since the cases after it would most likely wait as long. Reading a file of
+# a GiB or more takes seconds in itself: such a run has `slow_limit`.
 limit=20 slow_limit=60
+give_up() {  # give_up STEP
+  fail "$1: still waiting after the time limit; the cases after it are not run"
+  finish
+}
+expect() {  # expect NAME CONDITION...; a CONDITION that met its limit ends with 124
+  local name=$1 status
+  shift
+  "$@"
+  status=$?
+  if [ $status -eq 0 ]; then pass; elif [ $status -eq 124 ]; then give_up "$name"; else fail "$name"; fi
+}
 # expect_status NAME WANT STATUS: the step ended with status WANT.
 expect_status() {
   if [ "$3" -eq "$2" ]; then
     pass
   elif [ "$3" -eq 124 ]; then
-    fail "$1: still waiting after the time limit"
+    give_up "$1"
   else
     fail "$1: status $3, not $2"
   fi
@@ -49,6 +60,7 @@ expect_status "the report of the cut log" 0 $?
 # rather than guess how long the command takes to get there. It must differ
 # from the whole report, or a case would not wait at all.
 sed '$d' "$work/prefix.log" | timeout "$limit" "$lgscan" -b k1abc n0xyz-7 >"$work/partial.want"
+expect_status "the partial report" 0 $?
 expect "the partial report is short of the whole" test "$(wc -c <"$work/partial.want")" -lt \
   "$(wc -c <"$work/prefix.want")"
 arrived() {  # arrived FILE: FILE holds the partial report within the limit
@@ -57,7 +69,7 @@ arrived() {  # arrived FILE: FILE holds the partial report within the limit
     cmp -s "$1" "$work/partial.want" && return 0
     sleep 0.05
   done
-  return 1
+  return 124
 }
 
 # Standard output closed.
@@ -219,5 +231,4 @@ if [ "${3:-}" != --no-memory-limit ]; then
   expect "out of memory: diagnostic" grep -qx 'lgscan: out of memory' "$work/err"
 fi
 
-echo "$passed passed, $failed failed"
-[ $failed -eq 0 ]
+finish

@@ -14,26 +14,49 @@ cleanup() {
 }
 trap cleanup EXIT
 failed=0 passed=0
-check() {  # check NAME CONDITION...
-  local name=$1
-  shift
-  if "$@"; then passed=$((passed + 1)); else echo "FAIL: $name"; failed=$((failed + 1)); fi
+finish() {
+  echo "$passed passed, $failed failed"
+  exit $((failed > 0))
 }
-# Every step that waits gives up after `limit` seconds; `timeout` then ends
-# with 124.
+# Every step that waits gives up after `limit` seconds (`timeout` then ends
+# with 124, as do the conditions below), and the run ends there: the steps
+# after it would most likely wait as long.
 limit=20
+check() {  # check NAME CONDITION...
+  local name=$1 status
+  shift
+  "$@"
+  status=$?
+  if [ $status -eq 0 ]; then
+    passed=$((passed + 1))
+  elif [ $status -eq 124 ]; then
+    echo "FAIL: $name: still waiting after $limit s; the steps after it are not run"
+    failed=$((failed + 1))
+    finish
+  else
+    echo "FAIL: $name"
+    failed=$((failed + 1))
+  fi
+}
 # ended STATUS WANT: whether a step's STATUS is WANT; if not, says how it ended.
 ended() {
   [ "$1" -eq "$2" ] && return 0
-  if [ "$1" -eq 124 ]; then echo "  still waiting after $limit s"; else echo "  status $1, not $2"; fi
+  [ "$1" -eq 124 ] && return 124
+  echo "  status $1, not $2"
   return 1
 }
 # next_line WANT: the next line of the report, on descriptor 4, is WANT (its
 # CR dropped), and arrives within the limit.
 next_line() {
-  local line=
-  IFS= read -r -t "$limit" line <&4 || [ -n "$line" ] || {
-    echo "  wanted '$1', got nothing within $limit s or the end of the report"
+  local line='' status
+  IFS= read -r -t "$limit" line <&4
+  status=$?
+  if [ $status -gt 128 ]; then
+    echo "  wanted '$1', got nothing"
+    return 124
+  fi
+  [ $status -eq 0 ] || [ -n "$line" ] || {
+    echo "  wanted '$1', got the end of the report"
     return 1
   }
   line=${line%$'\r'}
@@ -107,5 +130,4 @@ check "head: the lines" cmp -s "$work/head" <(printf 'Listing all messages recei
 check "head, SIGPIPE ignored: the run ends with status 1" ended $? 1
 check "head, SIGPIPE ignored: quietly" test ! -s "$work/err"
 
-echo "$passed passed, $failed failed"
-[ $failed -eq 0 ]
+finish
