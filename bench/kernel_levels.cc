@@ -224,7 +224,11 @@ int main() {
   for (const Row& row : rows) {
     std::printf("%-34s", row.name);
     for (kernels::Level level : kernels::levels()) {
-      kernels::use(level);
+      if (!kernels::use(level) || kernels::active().level != level) {
+        std::fprintf(stderr, "kernel_levels: the level in use is not %.*s\n",
+                     static_cast<int>(kernels::name(level).size()), kernels::name(level).data());
+        return 1;
+      }
       std::printf(" %8.2f", row.measure());
       std::fflush(stdout);
     }

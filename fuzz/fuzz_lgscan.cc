@@ -98,9 +98,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Another level of the kernels, picked by the input, gives the same result.
   const kernels::Level best = kernels::levels().back();
   const kernels::Level other = kernels::levels()[(log.size() + words.size()) % kernels::levels().size()];
-  kernels::use(other);
+  require(kernels::use(other) && kernels::active().level == other, "another level is not the one in use");
   Outcome at_other = run(words, log, small, 1 << 16);
-  kernels::use(best);
+  require(kernels::use(best) && kernels::active().level == best, "the best level is not the one in use");
   require(at_other.status == large.status && at_other.out == large.out && at_other.err == large.err,
           "another level of the kernels changed the result");
   const listing::CommandLine command = listing::parse_command_line(words);

@@ -6,72 +6,113 @@
 set -uo pipefail
 lgscan=$1 sample=$2
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+cleanup() {
+  kill $(jobs -p) 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
 failed=0 passed=0
 pass() { passed=$((passed + 1)); }
 fail() { echo "FAIL: $*"; failed=$((failed + 1)); }
-expect() {  # expect NAME CONDITION...
-  local name=$1
-  shift
-  if "$@"; then pass; else fail "$name"; fi
+finish() {
+  echo "$passed passed, $failed failed"
+  exit $((failed > 0))
 }
 
-# A prefix of the sample that ends inside a message, within the line "73" of
-# K1ABC to N0XYZ-7, and its report when read from a plain file: what every
-# short input must come out as.
-sed '/^73$/q' "$sample" | head -c -2 >"$work/prefix.log"
-"$lgscan" -b k1abc n0xyz-7 <"$work/prefix.log" >"$work/prefix.want"
-# What the report holds while the prefix's last, unended line waits: the
+# Every step that waits, for a command, a FIFO or a report, gives up after
+# `limit` seconds (`timeout` then ends with 124), so that a case that cannot
+# finish fails, naming its step, rather than hang; and the run ends there,
+# since the cases after it would most likely wait as long. Reading a file of
+# a GiB or more takes seconds in itself: such a run has `slow_limit`.
+limit=20 slow_limit=60
+give_up() {  # give_up STEP
+  fail "$1: still waiting after the time limit; the cases after it are not run"
+  finish
+}
+expect() {  # expect NAME CONDITION...; a CONDITION that met its limit ends with 124
+  local name=$1 status
+  shift
+  "$@"
+  status=$?
+  if [ $status -eq 0 ]; then pass; elif [ $status -eq 124 ]; then give_up "$name"; else fail "$name"; fi
+}
+# expect_status NAME WANT STATUS: the step ended with status WANT.
+expect_status() {
+  if [ "$3" -eq "$2" ]; then
+    pass
+  elif [ "$3" -eq 124 ]; then
+    give_up "$1"
+  else
+    fail "$1: status $3, not $2"
+  fi
+}
+# reading FILE COMMAND...: COMMAND with FILE as its standard input, within
+# the limit; the open is timed too, for a FIFO's waits for a writer.
+reading() { timeout "$limit" sh -c 'file=$1; shift; exec "$@" <"$file"' sh "$@"; }
+
+# A log cut inside a line of a selected message, and its report when read
+# from a plain file: what every input that ends there must come out as.
+{ cat "$sample"; printf 'K1ABC>N0XYZ-7:\nSee you at the net\nNet contr'; } >"$work/prefix.log"
+timeout "$limit" "$lgscan" -b k1abc n0xyz-7 <"$work/prefix.log" >"$work/prefix.want"
+expect_status "the report of the cut log" 0 $?
+# What the report holds while the cut log's last, unended line waits: the
 # command sends it out before it reads again, so a case can wait for it
-# rather than guess how long the command takes to get there.
-sed '$d' "$work/prefix.log" | "$lgscan" -b k1abc n0xyz-7 >"$work/partial.want"
-arrived() {  # arrived FILE: FILE holds the partial report within 20 seconds
-  local tries
-  for ((tries = 0; tries < 400; tries++)); do
+# rather than guess how long the command takes to get there. It must differ
+# from the whole report, or a case would not wait at all.
+sed '$d' "$work/prefix.log" | timeout "$limit" "$lgscan" -b k1abc n0xyz-7 >"$work/partial.want"
+expect_status "the partial report" 0 $?
+expect "the partial report is short of the whole" test "$(wc -c <"$work/partial.want")" -lt \
+  "$(wc -c <"$work/prefix.want")"
+arrived() {  # arrived FILE: FILE holds the partial report within the limit
+  local deadline=$((SECONDS + limit))
+  while ((SECONDS < deadline)); do
     cmp -s "$1" "$work/partial.want" && return 0
     sleep 0.05
   done
-  return 1
+  return 124
 }
 
 # Standard output closed.
-"$lgscan" -r k1abc <"$sample" >&- 2>"$work/err"
-status=$?
-expect "closed stdout: status 1" test $status -eq 1
+timeout "$limit" "$lgscan" -r k1abc <"$sample" >&- 2>"$work/err"
+expect_status "closed stdout" 1 $?
 expect "closed stdout: diagnostic" grep -q '^lgscan: cannot write standard output: ' "$work/err"
 
 # A FIFO whose writer writes part of the log and closes.
 mkfifo "$work/fifo"
-cat "$work/prefix.log" >"$work/fifo" &
-"$lgscan" -b k1abc n0xyz-7 <"$work/fifo" >"$work/out" 2>"$work/err"
-status=$?
-wait
-expect "short fifo: status 0" test $status -eq 0
+timeout "$limit" sh -c 'exec cat "$1" >"$2"' sh "$work/prefix.log" "$work/fifo" &
+writer=$!
+reading "$work/fifo" "$lgscan" -b k1abc n0xyz-7 >"$work/out" 2>"$work/err"
+expect_status "short fifo: the command" 0 $?
+wait $writer
+expect_status "short fifo: the writer" 0 $?
 expect "short fifo: report of what was written" cmp -s "$work/out" "$work/prefix.want"
 expect "short fifo: no diagnostic" test ! -s "$work/err"
 
 # A writer killed in the middle of the stream: the command sees the end of
-# input and reports what arrived.
+# input and reports what arrived. The writer stays until it is killed:
+# `timeout` and what it runs, a process group of their own, killed whole
+# (and `timeout` alone, should it not have made its group yet).
 mkfifo "$work/fifo2"
 rm -f "$work/out"
-(cat "$work/prefix.log"; exec sleep 30) >"$work/fifo2" &
+timeout "$limit" sh -c 'exec >"$1"; cat "$2"; exec sleep "$3"' sh "$work/fifo2" "$work/prefix.log" "$limit" &
 writer=$!
-"$lgscan" -b k1abc n0xyz-7 <"$work/fifo2" >"$work/out" 2>"$work/err" &
+reading "$work/fifo2" "$lgscan" -b k1abc n0xyz-7 >"$work/out" 2>"$work/err" &
 reader=$!
 expect "killed writer: the lines so far, while the writer lives" arrived "$work/out"
-kill -9 $writer
+kill -9 -- -$writer $writer 2>/dev/null
 wait $writer 2>/dev/null
 wait $reader
-status=$?
-expect "killed writer: status 0" test $status -eq 0
+expect_status "killed writer: the command" 0 $?
 expect "killed writer: report of what arrived" cmp -s "$work/out" "$work/prefix.want"
 
 # A read that fails after part of the log has arrived: the peer of a TCP
 # connection resets it.
 if command -v python3 >/dev/null; then
-  python3 - "$lgscan" "$work/prefix.log" "$work/out" "$work/err" "$work/partial.want" <<'PY'
+  timeout "$((2 * limit))" python3 - "$lgscan" "$work/prefix.log" "$work/out" "$work/err" "$work/partial.want" \
+    "$limit" <<'PY'
 import socket, struct, subprocess, sys, time
-lgscan, prefix, out_path, err_path, partial_path = sys.argv[1:]
+lgscan, prefix, out_path, err_path, partial_path, limit = sys.argv[1:]
+limit = float(limit)
 server = socket.socket()
 server.bind(("127.0.0.1", 0))
 server.listen(1)
@@ -84,36 +125,59 @@ with open(out_path, "wb") as out, open(err_path, "wb") as err:
     # The reset may throw away what the command has not read yet: wait until
     # it has sent out the lines of what it read.
     partial = open(partial_path, "rb").read()
-    for _ in range(400):
-        if open(out_path, "rb").read() == partial:
+    deadline = time.monotonic() + limit
+    while open(out_path, "rb").read() != partial:
+        if time.monotonic() > deadline:
+            print("FAIL: reset connection: the lines so far did not come")
             break
         time.sleep(0.05)
     peer.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
     peer.close()
-    sys.exit(run.wait(timeout=20))
+    try:
+        sys.exit(run.wait(timeout=limit))
+    except subprocess.TimeoutExpired:
+        run.kill()
+        sys.exit(124)
 PY
-  status=$?
-  expect "reset connection: status 1" test $status -eq 1
+  expect_status "reset connection" 1 $?
   expect "reset connection: report of what arrived" cmp -s "$work/out" "$work/prefix.want"
   expect "reset connection: diagnostic" grep -q '^lgscan: cannot read standard input: ' "$work/err"
+fi
+
+# Standard input an empty pipe in non-blocking mode: the read fails at once,
+# as cat's does, rather than try again without end. The command holds the
+# pipe's writer itself, so that the pipe never ends.
+if command -v python3 >/dev/null; then
+  timeout "$limit" python3 -c '
+import os, sys
+reader, writer = os.pipe()
+os.set_inheritable(writer, True)
+os.set_blocking(reader, False)
+os.dup2(reader, 0)
+os.execv(sys.argv[1], sys.argv[1:])' "$lgscan" -r b >"$work/out" 2>"$work/err"
+  expect_status "non-blocking stdin" 1 $?
+  eagain=$(python3 -c 'import errno, os; print(os.strerror(errno.EAGAIN))')
+  expect "non-blocking stdin: diagnostic" grep -qx "lgscan: cannot read standard input: $eagain" "$work/err"
 fi
 
 # Standard input a terminal: one line on standard error says how to end the
 # log, and the log typed there is read to the Ctrl-D. `script` gives the
 # command a terminal of its own and types into it what it reads.
 if command -v script >/dev/null; then
-  printf 'A>B:\nhello\n\004' | script -qec "'$lgscan' -r b" /dev/null >"$work/tty" 2>&1
-  status=$?
-  expect "terminal: status 0" test $status -eq 0
+  printf 'A>B:\nhello\n\004' | timeout "$limit" script -qec "'$lgscan' -r b" /dev/null >"$work/tty" 2>&1
+  expect_status "terminal" 0 $?
   expect "terminal: how to end the log" grep -q 'lgscan: reading the log from the terminal; end it with Ctrl-D' "$work/tty"
   expect "terminal: the report" grep -q '^hello' "$work/tty"
   # Standard input a terminal and standard output a file: the hint still
   # comes, on the terminal, and the report goes to the file.
-  printf 'A>B:\nhello\n\004' | script -qec "'$lgscan' -r b >'$work/report'" /dev/null >"$work/tty" 2>&1
+  printf 'A>B:\nhello\n\004' | timeout "$limit" script -qec "'$lgscan' -r b >'$work/report'" /dev/null \
+    >"$work/tty" 2>&1
+  expect_status "terminal in, file out" 0 $?
   expect "terminal in, file out: how to end the log" grep -q 'end it with Ctrl-D' "$work/tty"
   expect "terminal in, file out: the report" cmp -s "$work/report" <(printf 'Listing all messages received by B\r\nhello\r\n')
   # Standard output a terminal and standard input a file: no hint.
-  script -qec "'$lgscan' -r k1abc <'$sample'" /dev/null >"$work/tty" 2>&1
+  timeout "$limit" script -qec "'$lgscan' -r k1abc <'$sample'" /dev/null >"$work/tty" 2>&1
+  expect_status "file in, terminal out" 0 $?
   expect "file in, terminal out: no hint" test "$(grep -c 'end it with' "$work/tty")" -eq 0
   expect "file in, terminal out: the report" grep -q '^Copy you fine' "$work/tty"
 fi
@@ -129,7 +193,7 @@ changing_file() {
   for size in 1G 2G 4G 8G; do
     printf 'A>B:\nfirst\n' >"$work/changing.log"
     truncate -s "$size" "$work/changing.log"
-    "$lgscan" -r b <"$work/changing.log" >"$work/out" 2>"$work/err" &
+    timeout "$slow_limit" "$lgscan" -r b <"$work/changing.log" >"$work/out" 2>"$work/err" &
     local reader=$!
     sleep 0.05
     local in_time=no
@@ -147,7 +211,7 @@ grow() { printf 'second\n' >>"$1"; }
 # Shrinking: the command reports what it read and fails, saying why, rather
 # than take the early end of the file for the end of the log.
 changing_file "shrinking file" shrink
-expect "shrinking file: status 1" test $status -eq 1
+expect_status "shrinking file" 1 $status
 expect "shrinking file: the report of what was read" cmp -s "$work/out" \
   <(printf 'Listing all messages received by B\r\nfirst\r\n')
 expect "shrinking file: diagnostic" \
@@ -155,18 +219,16 @@ expect "shrinking file: diagnostic" \
 
 # Growing: the file is read to its end, what was added included.
 changing_file "growing file" grow
-expect "growing file: status 0" test $status -eq 0
+expect_status "growing file" 0 $status
 expect "growing file: what was added is read" cmp -s "$work/out" \
   <(printf 'Listing all messages received by B\r\nfirst\r\nsecond\r\n')
 
 # Memory runs out: every line distinct and selected, under a small limit.
 if [ "${3:-}" != --no-memory-limit ]; then
   { echo 'A>B:'; seq 1 20000000; } >"$work/distinct.log"
-  (ulimit -v 120000; "$lgscan" -r b <"$work/distinct.log" >/dev/null 2>"$work/err")
-  status=$?
-  expect "out of memory: status 1" test $status -eq 1
+  (ulimit -v 120000; timeout "$limit" "$lgscan" -r b <"$work/distinct.log" >/dev/null 2>"$work/err")
+  expect_status "out of memory" 1 $?
   expect "out of memory: diagnostic" grep -qx 'lgscan: out of memory' "$work/err"
 fi
 
-echo "$passed passed, $failed failed"
-[ $failed -eq 0 ]
+finish

@@ -6,9 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "kernels/kernels.h"
+
+namespace kernels {
+// A level in a test's message: its name.
+inline void PrintTo(Level level, std::ostream* out) { *out << name(level); }
+}  // namespace kernels
 
 namespace testing_support {
 
@@ -16,11 +22,14 @@ template <typename Body>
 void at_every_level(Body&& body) {
   const kernels::Level chosen = kernels::active().level;
   for (kernels::Level level : kernels::levels()) {
-    ASSERT_TRUE(kernels::use(level));
     SCOPED_TRACE("kernel level " + std::string(kernels::name(level)));
+    ASSERT_TRUE(kernels::use(level));
+    // The table in use is that level's, not another's.
+    ASSERT_EQ(kernels::active().level, level);
     body();
   }
-  kernels::use(chosen);
+  ASSERT_TRUE(kernels::use(chosen));
+  ASSERT_EQ(kernels::active().level, chosen);
 }
 
 }  // namespace testing_support

@@ -2,8 +2,9 @@
 # The report flows while the log is read: each message's lines come out while
 # the log is still being written, and a reader that goes away ends the run.
 #   live.sh LGSCAN
-# The timeouts are generous; the point is that the lines come at all before
-# the log ends.
+# The time limits are generous; the point is that the lines come at all
+# before the log ends, and that a case that cannot finish fails, naming its
+# step, rather than hang.
 set -uo pipefail
 lgscan=$1
 work=$(mktemp -d)
@@ -13,16 +14,51 @@ cleanup() {
 }
 trap cleanup EXIT
 failed=0 passed=0
+finish() {
+  echo "$passed passed, $failed failed"
+  exit $((failed > 0))
+}
+# Every step that waits gives up after `limit` seconds (`timeout` then ends
+# with 124, as do the conditions below), and the run ends there: the steps
+# after it would most likely wait as long.
+limit=20
 check() {  # check NAME CONDITION...
-  local name=$1
+  local name=$1 status
   shift
-  if "$@"; then passed=$((passed + 1)); else echo "FAIL: $name"; failed=$((failed + 1)); fi
+  "$@"
+  status=$?
+  if [ $status -eq 0 ]; then
+    passed=$((passed + 1))
+  elif [ $status -eq 124 ]; then
+    echo "FAIL: $name: still waiting after $limit s; the steps after it are not run"
+    failed=$((failed + 1))
+    finish
+  else
+    echo "FAIL: $name"
+    failed=$((failed + 1))
+  fi
+}
+# ended STATUS WANT: whether a step's STATUS is WANT; if not, says how it ended.
+ended() {
+  [ "$1" -eq "$2" ] && return 0
+  [ "$1" -eq 124 ] && return 124
+  echo "  status $1, not $2"
+  return 1
 }
 # next_line WANT: the next line of the report, on descriptor 4, is WANT (its
-# CR dropped), and arrives within the timeout.
+# CR dropped), and arrives within the limit.
 next_line() {
-  local line=
-  IFS= read -r -t 10 line <&4
+  local line='' status
+  IFS= read -r -t "$limit" line <&4
+  status=$?
+  if [ $status -gt 128 ]; then
+    echo "  wanted '$1', got nothing"
+    return 124
+  fi
+  [ $status -eq 0 ] || [ -n "$line" ] || {
+    echo "  wanted '$1', got the end of the report"
+    return 1
+  }
   line=${line%$'\r'}
   [ "$line" = "$1" ] || {
     echo "  wanted '$1', got '$line'"
@@ -31,36 +67,46 @@ next_line() {
 }
 
 # A log written into a pipe one message at a time: each message is written
-# only once the lines of the one before have come out.
+# only once the lines of the one before have come out. The command opens
+# both FIFOs within its limit. This shell opens its ends without waiting:
+# the log for reading and writing, and the report for reading while it
+# holds a writer of its own (5), so that a read before the command's open
+# waits rather than meet the end; once the banner has come, the command's
+# end is the only writer.
 mkfifo "$work/log" "$work/report"
-"$lgscan" -r k1abc <"$work/log" >"$work/report" 2>"$work/err" &
+timeout "$limit" sh -c 'exec "$0" -r k1abc <"$1" >"$2"' "$lgscan" "$work/log" "$work/report" 2>"$work/err" &
 lgscan_pid=$!
-exec 3>"$work/log" 4<"$work/report"
+exec 3<>"$work/log" 5<>"$work/report" 4<"$work/report"
 check "pipe: the banner at once" next_line "Listing all messages received by K1ABC"
+exec 5>&-
 printf 'N0XYZ-7>K1ABC:\nFirst message\n' >&3
 check "pipe: the first message while the log is open" next_line "First message"
 printf 'W2DEF>N0XYZ-7:\nnot for us\nW2DEF>K1ABC:\nSecond message\nFirst message\nThird line\n' >&3
 check "pipe: the second message" next_line "Second message"
 check "pipe: its new line, and not its repeat" next_line "Third line"
 exec 3>&-
-check "pipe: nothing more once the log ends" test -z "$(cat <&4)"
+rest=$(timeout "$limit" cat <&4)
+check "pipe: the report ends once the log does" ended $? 0
+check "pipe: nothing more once the log ends" test -z "$rest"
 exec 4<&-
 wait $lgscan_pid
-check "pipe: status 0" test $? -eq 0
+check "pipe: the command" ended $? 0
 
 # tail -f on a log that grows: the appended message shows within the
-# timeout, though tail never ends the input.
+# limit, though tail never ends the input.
 printf 'N0XYZ-7>K1ABC:\nBefore\n' >"$work/station.log"
 mkfifo "$work/tail"
-tail -n +1 -f "$work/station.log" >"$work/tail" &
+# Both outlive the wait for the message, which ends them.
+timeout "$((2 * limit))" sh -c 'exec tail -n +1 -f "$1" >"$2"' sh "$work/station.log" "$work/tail" &
 tail_pid=$!
-"$lgscan" -r k1abc <"$work/tail" >"$work/report2" &
+timeout "$((2 * limit))" sh -c 'exec "$0" -r k1abc <"$1"' "$lgscan" "$work/tail" >"$work/report2" &
 lgscan_pid=$!
 sleep 0.2
 printf 'W2DEF>K1ABC:\nAppended\n' >>"$work/station.log"
 started=$(date +%s%N)
 arrived=no
-for _ in $(seq 100); do
+deadline=$((SECONDS + limit))
+while ((SECONDS < deadline)); do
   grep -q '^Appended' "$work/report2" && arrived=yes && break
   sleep 0.1
 done
@@ -73,16 +119,15 @@ wait $tail_pid $lgscan_pid 2>/dev/null
 
 # A reader that goes away ends the run at the next write, though the input
 # never ends: by SIGPIPE, or, where that is ignored, by EPIPE, quietly.
-{ echo 'A>B:'; seq 1 inf; } | timeout 20 "$lgscan" -r b | head -n 3 >"$work/head"
-check "head: the run ends, at SIGPIPE" test "${PIPESTATUS[1]}" -eq $((128 + 13))
+{ echo 'A>B:'; seq 1 inf; } | timeout "$limit" "$lgscan" -r b | head -n 3 >"$work/head"
+check "head: the run ends, at SIGPIPE" ended "${PIPESTATUS[1]}" $((128 + 13))
 check "head: the lines" cmp -s "$work/head" <(printf 'Listing all messages received by B\r\n1\r\n2\r\n')
 (
   trap '' PIPE
-  { echo 'A>B:'; seq 1 inf; } 2>/dev/null | timeout 20 "$lgscan" -r b 2>"$work/err" | head -n 3 >/dev/null
+  { echo 'A>B:'; seq 1 inf; } 2>/dev/null | timeout "$limit" "$lgscan" -r b 2>"$work/err" | head -n 3 >/dev/null
   exit "${PIPESTATUS[1]}"
 )
-check "head, SIGPIPE ignored: the run ends with status 1" test $? -eq 1
+check "head, SIGPIPE ignored: the run ends with status 1" ended $? 1
 check "head, SIGPIPE ignored: quietly" test ! -s "$work/err"
 
-echo "$passed passed, $failed failed"
-[ $failed -eq 0 ]
+finish

@@ -32,30 +32,29 @@ const Table* table_of(Level level) {
   }
 }
 
-std::vector<Level> find_levels() {
-  std::vector<Level> found = {Level::kPlain};
+// The features of this processor, as far as this build has tables for them.
+Features probe() {
+  Features has;
 #if defined(__x86_64__) && defined(__GNUC__)
   __builtin_cpu_init();
-  found.push_back(Level::kSse2);
-  // Not on Windows: there GCC does not keep the stack aligned to 32 bytes,
-  // and a spilled AVX register can fault.
-#if !defined(_WIN32)
-  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt")) {
-    found.push_back(Level::kAvx2);
-    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-        __builtin_cpu_supports("avx512vbmi2"))
-      found.push_back(Level::kAvx512);
-  }
-#endif
+  has.sse2 = true;  // Every x86-64 processor has it.
+  has.avx2 = __builtin_cpu_supports("avx2") != 0;
+  has.popcnt = __builtin_cpu_supports("popcnt") != 0;
+  has.avx512f = __builtin_cpu_supports("avx512f") != 0;
+  has.avx512bw = __builtin_cpu_supports("avx512bw") != 0;
+  has.avx512vbmi2 = __builtin_cpu_supports("avx512vbmi2") != 0;
 #endif
 #if defined(__aarch64__) && defined(__ARM_NEON) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-  found.push_back(Level::kNeon);
+  has.neon = true;
 #endif
-  return found;
+#if defined(_WIN32)
+  has.windows = true;
+#endif
+  return has;
 }
 
 const std::vector<Level>& available() {
-  static const std::vector<Level> found = find_levels();
+  static const std::vector<Level> found = levels_for(probe());
   return found;
 }
 
@@ -72,6 +71,21 @@ const bool best_level_chosen = (detail::active = table_of(available().back()), t
 }  // namespace
 
 std::span<const Level> levels() { return available(); }
+
+std::vector<Level> levels_for(const Features& has) {
+  std::vector<Level> found = {Level::kPlain};
+  if (has.sse2) {
+    found.push_back(Level::kSse2);
+    if (has.avx2 && has.popcnt && !has.windows) {
+      found.push_back(Level::kAvx2);
+      // AVX2's kernels, and a cleaning copy by the byte compress of VBMI2 on
+      // the 64-bit masks of BW.
+      if (has.avx512f && has.avx512bw && has.avx512vbmi2) found.push_back(Level::kAvx512);
+    }
+  }
+  if (has.neon) found.push_back(Level::kNeon);
+  return found;
+}
 
 bool use(Level level) {
   if (std::find(available().begin(), available().end(), level) == available().end()) return false;

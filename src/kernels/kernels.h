@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "kernels/padded.h"
 
@@ -122,6 +123,24 @@ inline const Table& active() { return *detail::active; }
 // The levels that this processor has, plainest first; the last is the one
 // chosen at start-up.
 std::span<const Level> levels();
+
+// What the choice of a level asks of a processor and its target.
+struct Features {
+  bool sse2 = false;
+  bool avx2 = false;
+  bool popcnt = false;
+  bool avx512f = false;
+  bool avx512bw = false;
+  bool avx512vbmi2 = false;
+  bool neon = false;
+  // On Windows GCC does not keep the stack aligned to 32 bytes, and a
+  // spilled AVX register can fault: there AVX is not used.
+  bool windows = false;
+};
+
+// The levels that a processor with `features` has, plainest first: what
+// levels() is made of, from the features of this processor and target.
+std::vector<Level> levels_for(const Features& features);
 
 // Makes `level` the one in use; false, and no change, when the processor
 // does not have it.

@@ -57,6 +57,39 @@ TEST(Kernels, TheLevelChosenAtStartUpIsTheBestOne) {
   EXPECT_FALSE(use(static_cast<Level>(99)));
 }
 
+TEST(Kernels, EachLevelNeedsEveryFeatureThatItsKernelsUse) {
+  struct Case {
+    const char* processor;
+    Features features;
+    std::vector<Level> levels;
+  };
+  const Level kPlain = Level::kPlain, kSse2 = Level::kSse2, kAvx2 = Level::kAvx2, kAvx512 = Level::kAvx512;
+  const Features every_x86 = {
+      .sse2 = true, .avx2 = true, .popcnt = true, .avx512f = true, .avx512bw = true, .avx512vbmi2 = true};
+  Features every_x86_on_windows = every_x86;
+  every_x86_on_windows.windows = true;
+  const Case cases[] = {
+      {"nothing", {}, {kPlain}},
+      {"SSE2", {.sse2 = true}, {kPlain, kSse2}},
+      {"SSE2, popcnt", {.sse2 = true, .popcnt = true}, {kPlain, kSse2}},
+      {"SSE2, AVX2 without popcnt", {.sse2 = true, .avx2 = true}, {kPlain, kSse2}},
+      {"SSE2, AVX2, popcnt", {.sse2 = true, .avx2 = true, .popcnt = true}, {kPlain, kSse2, kAvx2}},
+      {"AVX-512F and BW without VBMI2, as on Skylake-SP",
+       {.sse2 = true, .avx2 = true, .popcnt = true, .avx512f = true, .avx512bw = true},
+       {kPlain, kSse2, kAvx2}},
+      {"AVX-512F and VBMI2 without BW",
+       {.sse2 = true, .avx2 = true, .popcnt = true, .avx512f = true, .avx512vbmi2 = true},
+       {kPlain, kSse2, kAvx2}},
+      {"AVX-512 without AVX2",
+       {.sse2 = true, .popcnt = true, .avx512f = true, .avx512bw = true, .avx512vbmi2 = true},
+       {kPlain, kSse2}},
+      {"every x86 feature", every_x86, {kPlain, kSse2, kAvx2, kAvx512}},
+      {"every x86 feature, on Windows", every_x86_on_windows, {kPlain, kSse2}},
+      {"NEON", {.neon = true}, {kPlain, Level::kNeon}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(levels_for(c.features), c.levels) << c.processor;
+}
+
 // The two text rules of the cleaning kernels, and what each does a byte at a
 // time.
 struct TextRule {
@@ -467,6 +500,7 @@ TEST(LineHash, EveryLevelGivesThePlainValueWhateverLiesPastTheLine) {
   for (std::size_t size = 1; size <= 255; ++size)
     for (int round = 0; round < 4; ++round) lines.push_back(random_bytes(rng, size));
   ASSERT_TRUE(use(Level::kPlain));
+  ASSERT_EQ(active().level, Level::kPlain);
   std::vector<std::uint64_t> plain;
   for (const std::string& line : lines) plain.push_back(line_hash(line, 'p'));
   at_every_level([&] {

@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
+#include <future>
 #include <string>
 
 namespace textio {
@@ -85,6 +87,30 @@ TEST(FdSource, APipeEndsWhenItsWriterIsDone) {
   EXPECT_EQ(read_all(source, error), "abc");
   EXPECT_EQ(error, 0);
   close(ends[0]);
+}
+
+// An empty pipe in non-blocking mode: the read fails at once with EAGAIN,
+// as cat's does, rather than try again without end. Should it keep trying,
+// a byte written after the time limit ends it, so that the test fails
+// rather than hang.
+TEST(FdSource, AnEmptyNonBlockingPipeFailsTheReadAtOnce) {
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  ASSERT_EQ(fcntl(ends[0], F_SETFL, fcntl(ends[0], F_GETFL) | O_NONBLOCK), 0);
+  FdSource source(ends[0]);
+  char buffer[8];
+  int error = 0;
+  auto read = std::async(std::launch::async, [&] { return source.read(buffer, sizeof buffer, error); });
+  const bool in_time = read.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+  if (!in_time) {
+    EXPECT_EQ(write(ends[1], "x", 1), 1);
+  }
+  const std::size_t got = read.get();
+  close(ends[0]);
+  close(ends[1]);
+  EXPECT_TRUE(in_time) << "the read kept trying for 10 s";
+  EXPECT_EQ(got, 0u);
+  EXPECT_EQ(error, EAGAIN);
 }
 
 // A write that the system takes only in part goes on with the rest, and the
