@@ -97,7 +97,7 @@ bool Scanner::match_counts(std::string_view text, std::size_t at, std::size_t le
            is_callsign_character(text[at + length]));
 }
 
-bool Scanner::holds_match(std::string_view text, std::string_view pattern) const {
+LGSCAN_STEP bool Scanner::holds_match(std::string_view text, std::string_view pattern) const {
   for (std::size_t at = text.find(pattern); at != std::string_view::npos; at = text.find(pattern, at + 1))
     if (match_counts(text, at, pattern.size())) return true;
   return false;
