@@ -1,0 +1,176 @@
+// The cleaning kernels, in both text rules, at every level.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kernel_texts.h"
+#include "kernels/kernels.h"
+#include "levels.h"
+
+namespace kernels {
+namespace {
+
+using testing_support::at_every_level;
+using testing_support::Padded;
+using testing_support::random_bytes;
+
+// The two text rules of the cleaning kernels, and what each does a byte at a
+// time.
+struct TextRule {
+  const char* name;
+  bool keep_top_bit;
+
+  const Cleaning& kernels() const { return keep_top_bit ? active().eight_bit : active().seven_bit; }
+  unsigned char as_read(char c) const {
+    const unsigned char byte = static_cast<unsigned char>(c);
+    return keep_top_bit ? byte : byte & 0x7F;
+  }
+  bool clean(char c) const {
+    const unsigned char byte = static_cast<unsigned char>(c);
+    return (keep_top_bit || byte < 0x80) && byte != 0x00 && byte != 0x0D && byte != 0x1A;
+  }
+};
+constexpr TextRule kRules[] = {{"7-bit", false}, {"8-bit", true}};
+
+// The bytes that the two rules take apart, and NUL, CR and Ctrl-Z.
+constexpr unsigned char kRuleBytes[] = {0x00, 0x0D, 0x1A, 0x80, 0x8A, 0x8D, 0x9A, 0xFF};
+
+// Sizes about each width that a level works in: a word, 16, 32, 64 and 128.
+constexpr std::size_t kSizesAboutEachWidth[] = {0,  1,  3,  4,  5,  7,  8,   9,   15,  16, 17,
+                                                31, 32, 33, 63, 64, 65, 127, 128, 129, 200};
+
+std::size_t find_unclean_bytewise(const TextRule& rule, std::string_view text) {
+  std::size_t at = 0;
+  while (at < text.size() && rule.clean(text[at])) ++at;
+  return at;
+}
+
+struct Cleaned {
+  std::string text;
+  bool ended = false;
+  bool operator==(const Cleaned&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Cleaned& cleaned) {
+  out << (cleaned.ended ? "ended after" : "not ended after");
+  for (char c : cleaned.text) out << ' ' << int(static_cast<unsigned char>(c));
+  return out;
+}
+
+Cleaned clean_bytewise(const TextRule& rule, std::string_view raw) {
+  Cleaned cleaned;
+  for (char c : raw) {
+    const unsigned char byte = rule.as_read(c);
+    if (byte == 0x1A) {
+      cleaned.ended = true;
+      break;
+    }
+    if (byte != 0x00 && byte != 0x0D) cleaned.text += static_cast<char>(byte);
+  }
+  return cleaned;
+}
+
+// The rule's cleaning copy at the level in use. Past the text lie bytes that
+// it would keep, which must not count; past the room for what it writes,
+// CRs, which it never keeps, so that a count too high shows.
+Cleaned clean_copy(const TextRule& rule, std::string_view raw) {
+  Padded text(raw, 'S');
+  std::string out(raw.size() + kSlack, '\r');
+  Cleaned cleaned;
+  const std::size_t kept = rule.kernels().clean_copy(
+      text.text(), PaddedOutput::within(out.data(), raw.size(), out.size()), cleaned.ended);
+  cleaned.text = out.substr(0, kept);
+  EXPECT_EQ(text.bytes().substr(0, raw.size()), raw) << "the input is left as it was";
+  return cleaned;
+}
+
+// Every byte that is clean text by the rule, in an order that mixes high
+// and low ones within each block.
+std::string clean_bytes(const TextRule& rule) {
+  std::string sorted;
+  for (int c = 1; c < 0x100; ++c)
+    if (rule.clean(static_cast<char>(c))) sorted += static_cast<char>(c);
+  std::string mixed(sorted.size(), ' ');
+  for (std::size_t i = 0; i < sorted.size(); ++i) mixed[i] = sorted[i * 97 % sorted.size()];
+  return mixed;
+}
+
+TEST(Cleaning, EachRuleByteAtEveryOffsetOfEveryWidth) {
+  at_every_level([] {
+    for (const TextRule& rule : kRules) {
+      SCOPED_TRACE(rule.name);
+      const std::string background = clean_bytes(rule);
+      for (unsigned char byte : kRuleBytes) {
+        for (std::size_t size : kSizesAboutEachWidth) {
+          for (std::size_t at = 0; at <= size; ++at) {
+            std::string text(size, ' ');
+            for (std::size_t i = 0; i < size; ++i) text[i] = background[i % background.size()];
+            if (at < size) text[at] = static_cast<char>(byte);
+            if (at + 1 < size) text[size - 1] = '\r';  // A later hit must not win.
+            Padded padded(text, '\r');
+            ASSERT_EQ(rule.kernels().find_unclean(padded.data(), size), find_unclean_bytewise(rule, text))
+                << int(byte) << " at " << at << " of " << size;
+            ASSERT_EQ(clean_copy(rule, text), clean_bytewise(rule, text))
+                << int(byte) << " at " << at << " of " << size;
+          }
+        }
+      }
+      // Every clean byte, twice over, is clean.
+      Padded padded(background + background, '\0');
+      EXPECT_EQ(rule.kernels().find_unclean(padded.data(), padded.size), padded.size);
+    }
+  });
+}
+
+TEST(CleanCopy, AgreesWithAByteAtATimeCleaning) {
+  at_every_level([] {
+    for (const TextRule& rule : kRules) {
+      SCOPED_TRACE(rule.name);
+      std::mt19937 rng(5);
+      for (int round = 0; round < 3000; ++round) {
+        std::string raw = random_bytes(rng, rng() % 300);
+        // Runs of clean text between the awkward bytes, as in a real log, or
+        // of accented letters, as in a Latin-1 or UTF-8 log.
+        std::string run(rng() % 100, 'c');
+        if (round % 3 == 1)
+          for (char& c : run) c = static_cast<char>(0x80 + rng() % 0x80);
+        if (round % 3 != 2) raw.insert(rng() % (raw.size() + 1), run);
+        ASSERT_EQ(clean_copy(rule, raw), clean_bytewise(rule, raw)) << "round " << round;
+      }
+    }
+  });
+}
+
+TEST(CleanCopy, BlocksWhoseQuartersAreDroppedWholeOrKeptWhole) {
+  // Each 16 bytes of a 64-byte block all kept, all dropped, or one dropped
+  // byte among them, in every combination: the levels that clean 16, 32 or
+  // 64 bytes at a time pack the halves and quarters of a block apart. Every
+  // other byte kept has its top bit set.
+  at_every_level([] {
+    const std::string kinds[3] = {std::string(16, 'k'), std::string(16, '\0'),
+                                  std::string(7, 'k') + '\r' + std::string(8, 'k')};
+    for (const TextRule& rule : kRules) {
+      SCOPED_TRACE(rule.name);
+      for (int combination = 0; combination < 81; ++combination) {
+        for (std::size_t lead : {0, 5}) {
+          std::string raw(lead, 'l');
+          for (int quarter = 0, c = combination; quarter < 4; ++quarter, c /= 3) {
+            std::string block = kinds[c % 3];
+            for (std::size_t i = 0; i < block.size(); ++i)
+              if (block[i] == 'k') block[i] = static_cast<char>(('a' + quarter * 4 + i % 4) | (i % 2) << 7);
+            raw += block;
+          }
+          raw += "tail";
+          ASSERT_EQ(clean_copy(rule, raw), clean_bytewise(rule, raw))
+              << "combination " << combination << ", lead " << lead;
+        }
+      }
+    }
+  });
+}
+
+}  // namespace
+}  // namespace kernels
