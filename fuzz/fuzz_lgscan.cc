@@ -133,7 +133,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string_view report = std::string_view(large.out).substr(banner.size());
   if (!command.lf_line_ends) check_dos_text(report, command.eight_bit);
   require(report == text(reference::report(log, listing)), "the report differs from the reference");
-  if (!selection.between_mode && !command.whole_messages) check_no_repeats(report);
+  // With --one-line, the text after a long header's address is shorter than
+  // a piece, and runs together with the next piece into a line that may
+  // stand elsewhere too.
+  if (!selection.between_mode && !command.whole_messages && !selection.one_line) check_no_repeats(report);
 
   textio::MemorySource source(log, small);
   textio::DosReader reader(source, small);
