@@ -59,8 +59,8 @@ std::uint64_t hash_of(std::string_view line) {
 }
 
 // A list of two slots that looks up one line at a time: it grows at once
-// and again at every doubling.
-constexpr FoundLines::Sizes kTinyList = {.first_table_slots = 2, .batch_lines = 1};
+// and again at every doubling, past 8 slots by hashing its lines again.
+constexpr FoundLines::Sizes kTinyList = {.first_table_slots = 2, .tag_bits = 3, .batch_lines = 1};
 
 TEST(FoundLines, KeepsEachDistinctLineOnceInOrder) {
   List list;
@@ -166,6 +166,29 @@ TEST(FoundLines, RepeatsRightAfterTheTableGrowsAndDirectionLinesAcrossIt) {
     }
   }
   EXPECT_EQ(list.listed(), expected);
+}
+
+TEST(FoundLines, FindsEveryRepeatOnceItHashesItsLinesAgainAsItGrows) {
+  // A tag of 3 bits runs out past 8 slots: from then on every growth hashes
+  // the lines again, from what their slots say of them. Lines of every
+  // length, those kept in their slots and those of 128 bytes and more among
+  // them, are listed as the table grows past 1024 slots, then all come
+  // again, in batches that end anywhere.
+  at_every_level([] {
+    std::vector<std::string> lines;
+    for (std::size_t length = 1; length <= 255; ++length)
+      for (char letter : {'a', 'b', 'c', 'd'}) lines.push_back(std::string(length, letter));
+    std::string expected;
+    for (const std::string& line : lines) expected += line;
+    for (std::size_t batch : {1, 3, 64}) {
+      List list({.first_table_slots = 2, .tag_bits = 3, .batch_lines = batch});
+      for (const std::string& line : lines) list.add(line);
+      list.found.finish_batch();
+      for (const std::string& line : lines) list.add(line);
+      EXPECT_EQ(list.listed(), expected) << "batches of " << batch;
+      EXPECT_EQ(list.found.size(), lines.size()) << "batches of " << batch;
+    }
+  });
 }
 
 TEST(FoundLines, SlotsThatWrapAroundTheEndOfTheTable) {

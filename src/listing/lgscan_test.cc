@@ -87,20 +87,28 @@ class WatchedSource : public textio::ByteSource {
 TEST(RunLgscan, EveryLineIsWrittenBeforeTheReadAfterIt) {
   const std::vector<std::vector<std::string_view>> listings = {
       {"-r", "b"}, {"-b", "a", "b"}, {"--exact", "-s", "a"}, {"-t", "calla", "callb"}};
+  // The list as it is, and one of two slots that keeps 3 bits of a hash in
+  // a slot and looks lines up three at a time, which grows past 8 slots by
+  // hashing its lines again.
+  const distinct::FoundLines::Sizes list_sizes[] = {
+      {}, {.first_table_slots = 2, .tag_bits = 3, .batch_lines = 3}};
   for (std::uint32_t seed = 0; seed < 40; ++seed) {
     const std::string input = testing_support::random_log(seed, 40);
     const auto& words = listings[seed % listings.size()];
     const Selection selection = parse_command_line(words).selection;
     const reference::Listing listing = {selection.pattern1, selection.pattern2, selection.between_mode,
                                         selection.exact_sender, selection.exact_receiver};
-    textio::StringSink out, err;
-    const std::size_t read_size = 1 + seed % 4 * 50 + seed % 7;
-    WatchedSource source(input, read_size, out, listing, selection.banner);
-    listing::Streams streams{source, out, err, read_size};
-    streams.input_may_wait = true;
-    ASSERT_EQ(run_lgscan(words, streams), 0);
-    ASSERT_EQ(out.text(), reference::dos(selection.banner + reference::report(input, listing)))
-        << "seed " << seed;
+    for (const distinct::FoundLines::Sizes& sizes : list_sizes) {
+      textio::StringSink out, err;
+      const std::size_t read_size = 1 + seed % 4 * 50 + seed % 7;
+      WatchedSource source(input, read_size, out, listing, selection.banner);
+      listing::Streams streams{source, out, err, read_size};
+      streams.input_may_wait = true;
+      streams.list_sizes = sizes;
+      ASSERT_EQ(run_lgscan(words, streams), 0);
+      ASSERT_EQ(out.text(), reference::dos(selection.banner + reference::report(input, listing)))
+          << "seed " << seed << ", first table slots " << sizes.first_table_slots;
+    }
   }
 }
 

@@ -32,9 +32,10 @@ reference::Listing reference_listing(const Selection& selection) {
           selection.exact_receiver};
 }
 
-// A list of two slots, which every run outgrows many times, and batches of
-// three lines, which end anywhere in a message.
-constexpr distinct::FoundLines::Sizes kTinyList = {.first_table_slots = 2, .batch_lines = 3};
+// A list of two slots, which every run outgrows many times, past 8 slots by
+// hashing its lines again, and batches of three lines, which end anywhere in
+// a message.
+constexpr distinct::FoundLines::Sizes kTinyList = {.first_table_slots = 2, .tag_bits = 3, .batch_lines = 3};
 
 std::string scan(std::vector<std::string_view> words, std::string_view input, std::size_t read_size,
                  const distinct::FoundLines::Sizes& sizes = {}) {
