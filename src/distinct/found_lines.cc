@@ -99,7 +99,15 @@ kernels::PaddedText FoundLines::text_at(std::uint64_t offset, std::size_t length
 void FoundLines::look_up_batch() {
   const std::size_t count = waiting_;
   kernels::active().hash_lines(lines_.get(), count, hashes_.get());
-  for (std::size_t i = 0; i < count; ++i) kernels::prefetch(&slots_[home_of(hashes_[i])]);
+  // A probe often runs on past the end of its home's line of slots: the
+  // next line is asked for too, in which the slot 7 on lies unless the
+  // home begins its line.
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::size_t home = home_of(hashes_[i]);
+    kernels::prefetch(&slots_[home]);
+    kernels::prefetch(&slots_[(home + 7) & mask]);
+  }
   // The place of the next direction line, or the end.
   std::size_t d = 0;
   std::size_t next = directions_waiting_ > 0 ? directions_[0].place : count;
@@ -195,7 +203,10 @@ void FoundLines::grow_table() {
           kernels::PaddedText::within(inline_bytes[waiting], length, sizeof inline_bytes[waiting]);
     } else {
       texts[waiting] = text_at(offset_of(slot), length);
+      // The hash loads a block of 64 bytes from the text on, which lies
+      // across two lines of the cache unless the text begins one.
       kernels::prefetch(texts[waiting].data());
+      kernels::prefetch(texts[waiting].data() + 63);
     }
     run[waiting++] = slot;
     if (waiting == kRun) place_run();
