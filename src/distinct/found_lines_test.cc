@@ -262,9 +262,17 @@ TEST(FoundLines, ATableThatWouldPassItsLimitFailsAsMemoryDoes) {
 }
 
 TEST(FoundLines, WritesEachNewLineToTheReportAsDosText) {
-  List list({}, textio::LineEnds::kCrLf, 2);
-  for (std::string_view line : {"a\n", "a\n", "b"}) list.add(line);
-  EXPECT_EQ(list.listed(), "a\r\nb");
+  // Through a writer that holds 2 bytes and one that holds 64 KiB; and
+  // direction lines, one with a line feed before its end, as a callsign
+  // that holds one gives.
+  for (std::size_t write_buffer : {2, 1 << 16}) {
+    List list({}, textio::LineEnds::kCrLf, write_buffer);
+    list.found.add_direction_line("A>B:\n");
+    for (std::string_view line : {"a\n", "a\n"}) list.add(line);
+    list.found.add_direction_line("B>A:\n:\n");
+    list.add("b");
+    EXPECT_EQ(list.listed(), "A>B:\r\na\r\nB>A:\r\n:\r\nb") << "a writer of " << write_buffer << " bytes";
+  }
 }
 
 }  // namespace
