@@ -179,6 +179,18 @@ TEST(RunLgscan, ReadFailureReportsWhatWasReadThenFails) {
   EXPECT_EQ(r.err, "lgscan: cannot read standard input: " + std::string(std::strerror(EIO)) + "\n");
 }
 
+TEST(RunLgscan, ReadsTheLogToItsEndThoughNothingCanBeSelected) {
+  // The log holds "A\nB>" across lines, but no header can hold a callsign
+  // with a line feed inside, so nothing is ever selected; the log is still
+  // read to its end, where the read fails.
+  std::string input;
+  for (int i = 0; i < 100; ++i) input += "A\nB>C:\nline " + std::to_string(i) + "\n";
+  Outcome r = run({"-s", "a\nb"}, input, EIO);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, reference::dos("Listing all messages sent by A\nB\n"));
+  EXPECT_EQ(r.err, "lgscan: cannot read standard input: " + std::string(std::strerror(EIO)) + "\n");
+}
+
 TEST(RunLgscan, ReadDiagnosticFollowsTheWholeReportOnOneStream) {
   // Output and errors joined, as `lgscan ... 2>&1` joins them, with a write
   // buffer far smaller than the report.
