@@ -71,7 +71,9 @@ TEST(PageBuffer, GivesBackAllItMappedAsListsComeAndGo) {
     found.add_line(text.text(0, line.size()));
     found.finish_batch();
   };
-  make_and_drop();
+  // Valgrind holds freed memory back from reuse, up to 20 MB, and each list
+  // frees its writer's 64 KiB: the lists before the count fill that.
+  for (int i = 0; i < 400; ++i) make_and_drop();
   const AddressSpace before = address_space();
   for (int i = 0; i < 3000; ++i) make_and_drop();
   const AddressSpace after = address_space();
