@@ -84,7 +84,14 @@ std::uint64_t FoundLines::store(kernels::PaddedText text) {
     blocks_.push_back(Block{PageBuffer(kBlockSize + kernels::kSlack), 0});
   }
   Block& block = blocks_.back();
-  std::memcpy(block.bytes.data() + block.used, text.data(), text.size());
+  // A short line goes as a whole block of 64 bytes, for which the slack
+  // after it and after the block leave room: a copy of a known size, which
+  // needs no call.
+  char* const to = block.bytes.data() + block.used;
+  if (text.size() <= kernels::kShortLine)
+    std::memcpy(to, text.data(), kernels::kShortLine);
+  else
+    std::memcpy(to, text.data(), text.size());
   std::uint64_t offset = (std::uint64_t{blocks_.size() - 1} << kBlockBits) | block.used;
   block.used += text.size();
   return offset;
