@@ -87,6 +87,7 @@ std::uint64_t FoundLines::store(kernels::PaddedText text) {
   // A short line goes as a whole block of 64 bytes, for which the slack
   // after it and after the block leave room: a copy of a known size, which
   // needs no call.
+  static_assert(kernels::kShortLine <= kernels::kSlack);
   char* const to = block.bytes.data() + block.used;
   if (text.size() <= kernels::kShortLine)
     std::memcpy(to, text.data(), kernels::kShortLine);
