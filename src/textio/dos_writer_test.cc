@@ -48,10 +48,10 @@ TEST(DosWriter, WritesAPieceWithSlackAsItIsWhateverFollowsIt) {
   // bytes: the bytes after it must never show, whatever room is left.
   for (LineEnds line_ends : {LineEnds::kCrLf, LineEnds::kLf}) {
     for (std::size_t length : {1, 2, 63, 64, 65, 255}) {
+      const std::string line = std::string(length - 1, 'y') + "\n";
       kernels::PaddedBuffer text(length + kernels::kSlack);
       std::fill(text.data(), text.data() + text.size(), 'z');
-      std::fill(text.data(), text.data() + length - 1, 'y');
-      text.data()[length - 1] = '\n';
+      std::copy(line.begin(), line.end(), text.data());
       const kernels::PaddedText piece = text.text(0, length);
       for (std::size_t buffer_size : {length, length + 1, length + 2, 3 * length + 64}) {
         StringSink by_piece, whole;
