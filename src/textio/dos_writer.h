@@ -43,9 +43,9 @@ class DosWriter {
     }
   }
 
-  // The same for a piece with the slack after it: a short one goes into
-  // the buffer as a whole block of 64 bytes, for which the buffer's slack
-  // leaves room too, a copy of a size known when compiled.
+  // The same for a piece with the slack after it. A short one goes as a
+  // whole block of 64 bytes, for which its slack and the buffer's leave
+  // room: a copy of a size known when compiled, which needs no call.
   void write_piece(kernels::PaddedText piece) {
     if (takes_piece(piece)) {
       char* const to = buffer_.data() + used_;
