@@ -32,13 +32,17 @@ check "1 GiB file: the report" cmp -s "$work/out" <(printf 'Listing all messages
 check "1 GiB file: peak memory $(peak_kib) KiB stays under 32 MiB" test "$(peak_kib)" -lt 32768
 rm -f "$work/big.log"
 
-# Five million distinct lines, then all of them again: the table grows past
-# 2^22 slots, where a slot's own hash bits no longer say where it goes, and
-# every repeat is still found.
-{ echo 'A>B:'; seq 1 5000000; seq 1 5000000; } | /usr/bin/time -f 'peak %M' -o "$work/time" "$lgscan" --lf -r b >"$work/out"
+# Five million distinct lines, then all of them again, and a line of 200
+# characters before and after them: the table grows past 2^22 slots, where
+# a slot's own hash bits no longer say where it goes and each growth hashes
+# the lines again from what their slots say, and every repeat is still found.
+long=$(printf '%0200d' 0)
+{ echo 'A>B:'; echo "$long"; seq 1 5000000; seq 1 5000000; echo "$long"; } |
+  /usr/bin/time -f 'peak %M' -o "$work/time" "$lgscan" --lf -r b >"$work/out"
 status=${PIPESTATUS[1]}
 check "5 million distinct lines: status 0" test "$status" -eq 0
-check "5 million distinct lines: each once" cmp -s "$work/out" <(echo 'Listing all messages received by B'; seq 1 5000000)
+check "5 million distinct lines: each once" cmp -s "$work/out" \
+  <(echo 'Listing all messages received by B'; echo "$long"; seq 1 5000000)
 
 # One line of 100 MiB without a line feed, in a selected message: it is
 # read as pieces of 255 characters, and only the distinct pieces are kept:

@@ -1,8 +1,9 @@
 // Random logs for the tests that compare the fast code with the reference:
 // headers among a few stations whose callsigns share their first letters,
 // some with two arrows or two directions, repeating body lines, lines that
-// --one-line takes for headers, and now and then the awkward bytes (CR, NUL, top bit set, Ctrl-Z) and lines
-// of hundreds of characters that cross every piece and buffer boundary.
+// --one-line takes for headers, and now and then the awkward bytes (CR, NUL,
+// top bit set, Ctrl-Z), lines of hundreds of characters that cross every
+// piece and buffer boundary, and repeating lines of up to 255 characters.
 #ifndef LGSCAN_TESTS_RANDOM_LOG_H_
 #define LGSCAN_TESTS_RANDOM_LOG_H_
 
@@ -38,7 +39,7 @@ inline std::string random_log(std::uint32_t seed, int lines) {
                                         "Temp >30 en Per\xc3\xba"};
   std::string log;
   for (int i = 0; i < lines; ++i) {
-    switch (pick(9)) {
+    switch (pick(10)) {
       case 0:
       case 1:
       case 2:
@@ -61,6 +62,12 @@ inline std::string random_log(std::uint32_t seed, int lines) {
         // A header that may straddle the end of a 255-character piece.
         log += std::string(static_cast<std::size_t>(240 + pick(20)), 'y') + call() + ">" + call() + ":";
         break;
+      case 6: {
+        // Most near 128 characters, from few enough texts that they repeat.
+        const int length = pick(4) == 0 ? pick(255) : 124 + 4 * pick(4);
+        log += std::string(static_cast<std::size_t>(length), static_cast<char>('a' + pick(2)));
+        break;
+      }
       default:
         log += kBodies[pick(16)];
         break;

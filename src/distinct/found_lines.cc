@@ -16,24 +16,23 @@ constexpr unsigned kBlockBits = 21;
 static_assert(FoundLines::kBlockSize == std::size_t{1} << kBlockBits);
 
 // A slot packs a line's offset (34 bits, 16 GiB of distinct text), its
-// length (8 bits) and the top 22 bits of its hash. The table is indexed by
-// the hash's top bits, so those of a slot say where it goes in a table of
-// up to 2^22 slots; and they settle most unequal candidates without a look
-// at the text. A line of up to 4 bytes is kept in the slot itself, in place
-// of the offset: it is never copied, and a repeat of it is settled by the
-// slot alone. A length is never 0, so a real slot is never 0.
+// length (8 bits) and up to 22 bits of its hash, its tag. The table is
+// indexed by the hash's top bits; while it has at most 2^22 slots (2 to the
+// power of the tag's bits) the tag is those top bits, so it says where the
+// slot goes in a table twice the size. Past that the index holds the tag's
+// bits and more, and the tag becomes the bits just below the index, which
+// each growth takes from the lines hashed again. Either way it settles most
+// unequal candidates without a look at the text. A line of up to 4 bytes is
+// kept in the slot itself, in place of the offset: it is never copied, and
+// a repeat of it is settled by the slot alone. A length is never 0, so a
+// real slot is never 0.
 constexpr unsigned kOffsetBits = 34;
 constexpr unsigned kLengthBits = 8;
-constexpr unsigned kTagBits = 64 - kOffsetBits - kLengthBits;
+constexpr unsigned kTagShift = kOffsetBits + kLengthBits;  // Where the tag is in a slot.
+static_assert(kTagShift + FoundLines::kMaxTagBits == 64);
 constexpr std::uint64_t kOffsetMask = (std::uint64_t{1} << kOffsetBits) - 1;
 constexpr std::uint64_t kMaxBlocks = std::uint64_t{1} << (kOffsetBits - kBlockBits);
 static_assert(255 < (1u << kLengthBits));
-
-std::uint64_t tag_of(std::uint64_t hash) { return hash >> (64 - kTagBits); }
-
-// What a slot holds beside the offset: the tag and the length, which one
-// compare checks.
-std::uint64_t key_of(std::uint64_t hash, std::size_t length) { return tag_of(hash) << kLengthBits | length; }
 
 constexpr std::size_t kInlineText = 4;
 
@@ -45,21 +44,36 @@ std::uint64_t inline_text(kernels::PaddedText line) {
 
 std::uint64_t offset_of(std::uint64_t slot) { return slot & kOffsetMask; }
 std::size_t length_of(std::uint64_t slot) { return (slot >> kOffsetBits) & 0xff; }
-std::uint64_t tag_bits(std::uint64_t slot) { return slot >> (kOffsetBits + kLengthBits); }
+std::uint64_t tag_in(std::uint64_t slot) { return slot >> kTagShift; }
+// The slot with its tag replaced.
+std::uint64_t with_tag(std::uint64_t slot, std::uint64_t tag) {
+  return (slot & ((std::uint64_t{1} << kTagShift) - 1)) | tag << kTagShift;
+}
 
 }  // namespace
 
 FoundLines::FoundLines(textio::DosWriter& report, const Sizes& sizes)
     : report_(report),
       slots_(sizes.first_table_slots),
-      table_bits_(static_cast<unsigned>(std::countr_zero(sizes.first_table_slots))),
+      tag_bits_(sizes.tag_bits),
+      tag_mask_((std::uint64_t{1} << sizes.tag_bits) - 1),
       max_slots_(sizes.max_table_slots),
       batch_size_(sizes.batch_lines),
       lines_(new kernels::PaddedText[sizes.batch_lines]),
       directions_(new Direction[sizes.batch_lines]),
       hashes_(new std::uint64_t[sizes.batch_lines]) {
   assert(std::has_single_bit(sizes.first_table_slots) && sizes.first_table_slots >= 2);
+  assert(sizes.tag_bits >= 1 && sizes.tag_bits <= kMaxTagBits);
   assert(sizes.batch_lines >= 1);
+  set_table_bits(static_cast<unsigned>(std::countr_zero(sizes.first_table_slots)));
+}
+
+void FoundLines::set_table_bits(unsigned bits) {
+  // The hash has bits enough for the index and the tag below it: 16 GiB of
+  // blocks and the lines kept in slots make under 2^33 lines.
+  assert(bits + tag_bits_ <= 64);
+  table_bits_ = bits;
+  tag_shift_ = bits <= tag_bits_ ? 64 - tag_bits_ : 64 - bits - tag_bits_;
 }
 
 std::uint64_t FoundLines::store(kernels::PaddedText text) {
@@ -70,7 +84,15 @@ std::uint64_t FoundLines::store(kernels::PaddedText text) {
     blocks_.push_back(Block{PageBuffer(kBlockSize + kernels::kSlack), 0});
   }
   Block& block = blocks_.back();
-  std::memcpy(block.bytes.data() + block.used, text.data(), text.size());
+  // A short line goes as a whole block of 64 bytes, for which the slack
+  // after it and after the block leave room: a copy of a known size, which
+  // needs no call.
+  static_assert(kernels::kShortLine <= kernels::kSlack);
+  char* const to = block.bytes.data() + block.used;
+  if (text.size() <= kernels::kShortLine)
+    std::memcpy(to, text.data(), kernels::kShortLine);
+  else
+    std::memcpy(to, text.data(), text.size());
   std::uint64_t offset = (std::uint64_t{blocks_.size() - 1} << kBlockBits) | block.used;
   block.used += text.size();
   return offset;
@@ -85,7 +107,15 @@ kernels::PaddedText FoundLines::text_at(std::uint64_t offset, std::size_t length
 void FoundLines::look_up_batch() {
   const std::size_t count = waiting_;
   kernels::active().hash_lines(lines_.get(), count, hashes_.get());
-  for (std::size_t i = 0; i < count; ++i) kernels::prefetch(&slots_[home_of(hashes_[i])]);
+  // A probe often runs on past the end of its home's line of slots: the
+  // next line is asked for too, in which the slot 7 on lies unless the
+  // home begins its line.
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::size_t home = home_of(hashes_[i]);
+    kernels::prefetch(&slots_[home]);
+    kernels::prefetch(&slots_[(home + 7) & mask]);
+  }
   // The place of the next direction line, or the end.
   std::size_t d = 0;
   std::size_t next = directions_waiting_ > 0 ? directions_[0].place : count;
@@ -113,7 +143,9 @@ void FoundLines::write_direction_line(std::string_view text) {
 
 void FoundLines::look_up(kernels::PaddedText line, std::uint64_t hash) {
   const std::size_t mask = slots_.size() - 1;
-  const std::uint64_t key = key_of(hash, line.size());
+  // What a slot holds beside the offset: the tag and the length, which one
+  // compare checks.
+  const std::uint64_t key = tag_of(hash) << kLengthBits | line.size();
   std::size_t i = home_of(hash);
   if (line.size() <= kInlineText) {
     const std::uint64_t slot = inline_text(line) | key << kOffsetBits;
@@ -140,20 +172,20 @@ void FoundLines::grow_table() {
   if (slots_.size() > max_slots_ / 2) throw std::bad_alloc();
   PageArray<std::uint64_t> old = std::move(slots_);
   slots_ = PageArray<std::uint64_t>(old.size() * 2);
-  ++table_bits_;
+  set_table_bits(table_bits_ + 1);
   const std::size_t mask = slots_.size() - 1;
   // Each slot goes where its home in the bigger table is. The old slots are
   // read in order, and as their homes are their hashes' top bits, the new
-  // ones are written nearly in order too. Up to 2^22 slots the slot's own
-  // bits give its home; past that its text is hashed again.
+  // ones are written nearly in order too. While the tag holds the index,
+  // the slot's own bits give its home; past that its text is hashed again.
   auto place = [&](std::uint64_t slot, std::size_t home) {
     while (slots_[home] != 0) home = (home + 1) & mask;
     slots_[home] = slot;
   };
-  if (table_bits_ <= kTagBits) {
+  if (table_bits_ <= tag_bits_) {
     for (std::size_t k = 0; k < old.size(); ++k)
       if (const std::uint64_t slot = old[k]; slot != 0)
-        place(slot, static_cast<std::size_t>(tag_bits(slot) >> (kTagBits - table_bits_)));
+        place(slot, static_cast<std::size_t>(tag_in(slot) >> (tag_bits_ - table_bits_)));
     return;
   }
   // The texts lie all over the blocks: those of a run of slots are asked
@@ -166,7 +198,7 @@ void FoundLines::grow_table() {
   std::size_t waiting = 0;
   auto place_run = [&] {
     kernels::active().hash_lines(texts, waiting, hashes);
-    for (std::size_t j = 0; j < waiting; ++j) place(run[j], home_of(hashes[j]));
+    for (std::size_t j = 0; j < waiting; ++j) place(with_tag(run[j], tag_of(hashes[j])), home_of(hashes[j]));
     waiting = 0;
   };
   for (std::size_t k = 0; k < old.size(); ++k) {
@@ -179,7 +211,10 @@ void FoundLines::grow_table() {
           kernels::PaddedText::within(inline_bytes[waiting], length, sizeof inline_bytes[waiting]);
     } else {
       texts[waiting] = text_at(offset_of(slot), length);
+      // The hash loads a block of 64 bytes from the text on, which lies
+      // across two lines of the cache unless the text begins one.
       kernels::prefetch(texts[waiting].data());
+      kernels::prefetch(texts[waiting].data() + 63);
     }
     run[waiting++] = slot;
     if (waiting == kRun) place_run();

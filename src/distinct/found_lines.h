@@ -7,8 +7,9 @@
 // however many lines are listed. Each slot of the table holds all that the
 // list knows of its line: where its copy is, its length and the top bits of
 // its hash, by which the table is indexed; so the table grows from its own
-// slots. (Past 2^22 slots those bits are too few, and each stored copy is
-// hashed again, from where its slot says it is.)
+// slots. (Past 2^22 slots those bits are too few: each growth then hashes
+// every line again, from where its slot says it is, and the slot keeps the
+// bits just below the index instead.)
 //
 // Lines are looked up a batch at a time: every line of the batch is hashed
 // and its slot asked for before the first is probed, so that the waits for
@@ -32,11 +33,18 @@ class FoundLines {
  public:
   // Lines never straddle blocks, so a block wastes less than one piece at its end.
   static constexpr std::size_t kBlockSize = std::size_t{2} << 20;
+  // The most bits of a line's hash that its slot has room for, as its tag.
+  static constexpr unsigned kMaxTagBits = 22;
 
   struct Sizes {
     // The table's slots at the start; a power of two. Tests make it small,
     // so that every run grows the table many times.
     std::size_t first_table_slots = 1024;
+    // The bits of a line's hash that its slot keeps, 1 to kMaxTagBits. Up
+    // to 2 to this power of slots they are the hash's top bits, which say
+    // where the slot goes as the table grows; past that, growth hashes the
+    // lines again. Tests make it small, so that small tables go past it.
+    unsigned tag_bits = kMaxTagBits;
     // The table never grows past this many slots: when it would, the call
     // that looks the batch up (add_line, add_direction_line or finish_batch)
     // throws std::bad_alloc, as when memory runs out. The default is the
@@ -98,13 +106,20 @@ class FoundLines {
   std::size_t home_of(std::uint64_t hash) const {
     return static_cast<std::size_t>(hash >> (64 - table_bits_));
   }
+  // The bits of this hash that a slot keeps, in the table as it is.
+  std::uint64_t tag_of(std::uint64_t hash) const { return hash >> tag_shift_ & tag_mask_; }
+  // Takes a table of 2 to this power of slots, and where its tags lie in a hash.
+  void set_table_bits(unsigned bits);
   // Doubles the table and places every slot anew.
   void grow_table();
 
   textio::DosWriter& report_;
   std::vector<Block> blocks_;
   PageArray<std::uint64_t> slots_;  // 0 marks an empty slot.
-  unsigned table_bits_;             // slots_ has 2 to this power of slots.
+  unsigned table_bits_ = 0;         // slots_ has 2 to this power of slots.
+  unsigned tag_bits_;
+  unsigned tag_shift_ = 0;  // Where a tag's bits begin in a hash.
+  std::uint64_t tag_mask_;
   std::size_t used_slots_ = 0;
   std::size_t max_slots_;
   // The lines that wait, in order: a body line, or a direction line.

@@ -59,8 +59,8 @@ std::uint64_t hash_of(std::string_view line) {
 }
 
 // A list of two slots that looks up one line at a time: it grows at once
-// and again at every doubling.
-constexpr FoundLines::Sizes kTinyList = {.first_table_slots = 2, .batch_lines = 1};
+// and again at every doubling, past 8 slots by hashing its lines again.
+constexpr FoundLines::Sizes kTinyList = {.first_table_slots = 2, .tag_bits = 3, .batch_lines = 1};
 
 TEST(FoundLines, KeepsEachDistinctLineOnceInOrder) {
   List list;
@@ -168,6 +168,29 @@ TEST(FoundLines, RepeatsRightAfterTheTableGrowsAndDirectionLinesAcrossIt) {
   EXPECT_EQ(list.listed(), expected);
 }
 
+TEST(FoundLines, FindsEveryRepeatOnceItHashesItsLinesAgainAsItGrows) {
+  // A tag of 3 bits runs out past 8 slots: from then on every growth hashes
+  // the lines again, from what their slots say of them. Lines of every
+  // length, those kept in their slots and those of 128 bytes and more among
+  // them, are listed as the table grows past 1024 slots, then all come
+  // again, in batches that end anywhere.
+  at_every_level([] {
+    std::vector<std::string> lines;
+    for (std::size_t length = 1; length <= 255; ++length)
+      for (char letter : {'a', 'b', 'c', 'd'}) lines.push_back(std::string(length, letter));
+    std::string expected;
+    for (const std::string& line : lines) expected += line;
+    for (std::size_t batch : {1, 3, 64}) {
+      List list({.first_table_slots = 2, .tag_bits = 3, .batch_lines = batch});
+      for (const std::string& line : lines) list.add(line);
+      list.found.finish_batch();
+      for (const std::string& line : lines) list.add(line);
+      EXPECT_EQ(list.listed(), expected) << "batches of " << batch;
+      EXPECT_EQ(list.found.size(), lines.size()) << "batches of " << batch;
+    }
+  });
+}
+
 TEST(FoundLines, SlotsThatWrapAroundTheEndOfTheTable) {
   // Lines whose first slot is the table's last: all but the first of them
   // wrap around to its start, and a line whose first slot is the table's
@@ -239,9 +262,17 @@ TEST(FoundLines, ATableThatWouldPassItsLimitFailsAsMemoryDoes) {
 }
 
 TEST(FoundLines, WritesEachNewLineToTheReportAsDosText) {
-  List list({}, textio::LineEnds::kCrLf, 2);
-  for (std::string_view line : {"a\n", "a\n", "b"}) list.add(line);
-  EXPECT_EQ(list.listed(), "a\r\nb");
+  // Through a writer that holds 2 bytes and one that holds 64 KiB; and
+  // direction lines, one with a line feed before its end, as a callsign
+  // that holds one gives.
+  for (std::size_t write_buffer : {2, 1 << 16}) {
+    List list({}, textio::LineEnds::kCrLf, write_buffer);
+    list.found.add_direction_line("A>B:\n");
+    for (std::string_view line : {"a\n", "a\n"}) list.add(line);
+    list.found.add_direction_line("B>A:\n:\n");
+    list.add("b");
+    EXPECT_EQ(list.listed(), "A>B:\r\na\r\nB>A:\r\n:\r\nb") << "a writer of " << write_buffer << " bytes";
+  }
 }
 
 }  // namespace

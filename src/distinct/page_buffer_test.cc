@@ -71,12 +71,41 @@ TEST(PageBuffer, GivesBackAllItMappedAsListsComeAndGo) {
     found.add_line(text.text(0, line.size()));
     found.finish_batch();
   };
-  make_and_drop();
+  // Valgrind holds freed memory back from reuse, up to 20 MB, and each list
+  // frees its writer's 64 KiB: the lists before the count fill that.
+  for (int i = 0; i < 400; ++i) make_and_drop();
   const AddressSpace before = address_space();
   for (int i = 0; i < 3000; ++i) make_and_drop();
   const AddressSpace after = address_space();
   EXPECT_LE(after.kib, before.kib + 16 * 1024) << "address space grew from " << before.kib << " KiB";
   EXPECT_LE(after.mappings, before.mappings + 16) << "mappings grew from " << before.mappings;
+}
+
+TEST(PageBuffer, GivesBackEveryTableThatAListOutgrows) {
+  // A list of two slots outgrows a table at each doubling, up to 8192
+  // slots here: every one of them, the last one too, is a mapping of its
+  // own, which must go back to the system.
+  std::string text;
+  for (int i = 0; i < 6000; ++i) text += "line " + std::to_string(i) + "\n";
+  kernels::PaddedBuffer lines(text.size());
+  std::copy(text.begin(), text.end(), lines.data());
+  auto grow_and_drop = [&] {
+    textio::StringSink sink;
+    textio::DosWriter report(sink);
+    FoundLines found(report, {.first_table_slots = 2});
+    for (std::size_t at = 0, end; at < text.size(); at = end) {
+      end = text.find('\n', at) + 1;
+      found.add_line(lines.text(at, end - at));
+    }
+    found.finish_batch();
+    ASSERT_EQ(found.size(), 6000u);
+  };
+  grow_and_drop();
+  const AddressSpace before = address_space();
+  for (int i = 0; i < 10; ++i) grow_and_drop();
+  const AddressSpace after = address_space();
+  EXPECT_LE(after.mappings, before.mappings + 16) << "mappings grew from " << before.mappings;
+  EXPECT_LE(after.kib, before.kib + 16 * 1024) << "address space grew from " << before.kib << " KiB";
 }
 
 TEST(PageBuffer, HoldsLittleMoreThanItsOwnPagesWhileItLives) {

@@ -148,11 +148,12 @@ bool use(Level level);
 
 std::string_view name(Level level);
 
-// Asks for the memory at `address` to be brought near, where the compiler
-// can ask; a hint only.
+// Asks for the memory at `address` to be brought into the second-level
+// cache, where the compiler can ask; a hint only. The first level can wait
+// for few lines at once, and a burst of requests for it stalls.
 inline void prefetch([[maybe_unused]] const void* address) {
 #if defined(__GNUC__)
-  __builtin_prefetch(address);
+  __builtin_prefetch(address, 0, 2);
 #endif
 }
 

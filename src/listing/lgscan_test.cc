@@ -93,19 +93,27 @@ TEST(RunLgscan, EveryLineIsWrittenBeforeTheReadAfterIt) {
                                                                {"--one-line", "-r", "b"},
                                                                {"--messages", "-b", "a", "b"},
                                                                {"--messages", "--one-line", "-s", "a"}};
+  // The list as it is, and one of two slots that keeps 3 bits of a hash in
+  // a slot and looks lines up three at a time, which grows past 8 slots by
+  // hashing its lines again.
+  const distinct::FoundLines::Sizes list_sizes[] = {
+      {}, {.first_table_slots = 2, .tag_bits = 3, .batch_lines = 3}};
   for (std::uint32_t seed = 0; seed < 70; ++seed) {
     const std::string input = testing_support::random_log(seed, 40);
     const auto& words = listings[seed % listings.size()];
     const Selection selection = parse_command_line(words).selection;
     const reference::Listing listing = testing_support::reference_of(parse_command_line(words));
-    textio::StringSink out, err;
-    const std::size_t read_size = 1 + seed % 4 * 50 + seed % 7;
-    WatchedSource source(input, read_size, out, listing, selection.banner);
-    listing::Streams streams{source, out, err, read_size};
-    streams.input_may_wait = true;
-    ASSERT_EQ(run_lgscan(words, streams), 0);
-    ASSERT_EQ(out.text(), reference::dos(selection.banner + reference::report(input, listing)))
-        << "seed " << seed;
+    for (const distinct::FoundLines::Sizes& sizes : list_sizes) {
+      textio::StringSink out, err;
+      const std::size_t read_size = 1 + seed % 4 * 50 + seed % 7;
+      WatchedSource source(input, read_size, out, listing, selection.banner);
+      listing::Streams streams{source, out, err, read_size};
+      streams.input_may_wait = true;
+      streams.list_sizes = sizes;
+      ASSERT_EQ(run_lgscan(words, streams), 0);
+      ASSERT_EQ(out.text(), reference::dos(selection.banner + reference::report(input, listing)))
+          << "seed " << seed << ", first table slots " << sizes.first_table_slots;
+    }
   }
 }
 
@@ -227,6 +235,18 @@ TEST(RunLgscan, ReadFailureReportsWhatWasReadThenFails) {
   Outcome r = run({"-r", "b"}, "A>B:\nhello\nwor", EIO);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "Listing all messages received by B\r\nhello\r\nwor");
+  EXPECT_EQ(r.err, "lgscan: cannot read standard input: " + std::string(std::strerror(EIO)) + "\n");
+}
+
+TEST(RunLgscan, ReadsTheLogToItsEndThoughNothingCanBeSelected) {
+  // The log holds "A\nB>" across lines, but no header can hold a callsign
+  // with a line feed inside, so nothing is ever selected; the log is still
+  // read to its end, where the read fails.
+  std::string input;
+  for (int i = 0; i < 100; ++i) input += "A\nB>C:\nline " + std::to_string(i) + "\n";
+  Outcome r = run({"-s", "a\nb"}, input, EIO);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, reference::dos("Listing all messages sent by A\nB\n"));
   EXPECT_EQ(r.err, "lgscan: cannot read standard input: " + std::string(std::strerror(EIO)) + "\n");
 }
 

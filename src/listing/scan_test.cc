@@ -29,9 +29,10 @@ TEST(IsHeader, EndsInColonLineFeedWithAnArrowBefore) {
   for (const auto& [line, header] : cases) EXPECT_EQ(is_header(line), header) << line;
 }
 
-// A list of two slots, which every run outgrows many times, and batches of
-// three lines, which end anywhere in a message.
-constexpr distinct::FoundLines::Sizes kTinyList = {.first_table_slots = 2, .batch_lines = 3};
+// A list of two slots, which every run outgrows many times, past 8 slots by
+// hashing its lines again, and batches of three lines, which end anywhere in
+// a message.
+constexpr distinct::FoundLines::Sizes kTinyList = {.first_table_slots = 2, .tag_bits = 3, .batch_lines = 3};
 
 std::string scan(std::vector<std::string_view> words, std::string_view input, std::size_t read_size,
                  const distinct::FoundLines::Sizes& sizes = {}) {
@@ -224,6 +225,8 @@ TEST(ScanLog, ConversationMarksEachChangeOfDirection) {
   testing_support::at_every_level([] {
     std::string many;
     for (int i = 0; i < 1000; ++i) many += std::to_string(i) + "\n";
+    std::string turns;
+    for (int i = 0; i < 40; ++i) turns += "A>B:\nB>A:\n";
     const std::vector<ScanCase> cases = {
         {"worked example",
          {"-b", "calla", "callb"},
@@ -267,10 +270,16 @@ TEST(ScanLog, ConversationMarksEachChangeOfDirection) {
          {"-b", "a:\n", "b"},
          "B>A:\n1\nA:\n>B:\n2\n",
          "B>A:\n:\n1\nA:\n"},
+        // Headers without bodies: with large reads, whole batches of
+        // direction lines.
+        {"direction lines alone", {"-b", "a", "b"}, turns, turns},
     };
     for (const ScanCase& c : cases) {
-      EXPECT_EQ(scan(c.words, c.input, 5), c.report) << c.name;
-      EXPECT_EQ(scan(c.words, c.input, 5, kTinyList), c.report) << c.name << ", tiny list";
+      for (std::size_t read_size : {5, 1 << 16}) {
+        EXPECT_EQ(scan(c.words, c.input, read_size), c.report) << c.name << ", read size " << read_size;
+        EXPECT_EQ(scan(c.words, c.input, read_size, kTinyList), c.report)
+            << c.name << ", read size " << read_size << ", tiny list";
+      }
     }
   });
 }

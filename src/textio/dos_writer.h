@@ -35,18 +35,28 @@ class DosWriter {
   // last character. The report is written a piece at a time, so this is
   // the common case, and it needs no search for line feeds.
   void write_piece(std::string_view piece) {
-    if (buffer_.size() - used_ > piece.size() && error_ == 0 && !piece.empty()) {
-      char* to = buffer_.data() + used_;
-      std::memcpy(to, piece.data(), piece.size());
-      used_ += piece.size();
-      if (widening_ == 2 && piece.back() == '\n') {
-        to[piece.size() - 1] = '\r';
-        to[piece.size()] = '\n';
-        ++used_;
-      }
-      return;
+    if (takes_piece(piece)) {
+      std::memcpy(buffer_.data() + used_, piece.data(), piece.size());
+      took_piece(piece);
+    } else {
+      write(piece);
     }
-    write(piece);
+  }
+
+  // The same for a piece with the slack after it. A short one goes as a
+  // whole block of 64 bytes, for which its slack and the buffer's leave
+  // room: a copy of a size known when compiled, which needs no call.
+  void write_piece(kernels::PaddedText piece) {
+    if (takes_piece(piece)) {
+      char* const to = buffer_.data() + used_;
+      if (piece.size() <= kBlock)
+        std::memcpy(to, piece.data(), kBlock);
+      else
+        std::memcpy(to, piece.data(), piece.size());
+      took_piece(piece);
+    } else {
+      write(piece);
+    }
   }
 
   // Hands everything buffered to the sink; false once any write has failed.
@@ -56,6 +66,26 @@ class DosWriter {
   int error() const { return error_; }
 
  private:
+  static constexpr std::size_t kBlock = 64;
+  static_assert(kBlock <= kernels::kSlack);
+
+  // Whether the piece goes straight into the buffer, which has room for it
+  // and a CR.
+  bool takes_piece(std::string_view piece) const {
+    return buffer_.size() - used_ > piece.size() && error_ == 0 && !piece.empty();
+  }
+  // Counts the piece just copied into the buffer, with a CR before its line
+  // feed if the line ends ask for one.
+  void took_piece(std::string_view piece) {
+    char* const to = buffer_.data() + used_;
+    used_ += piece.size();
+    if (widening_ == 2 && piece.back() == '\n') {
+      to[piece.size() - 1] = '\r';
+      to[piece.size()] = '\n';
+      ++used_;
+    }
+  }
+
   ByteSink& sink_;
   kernels::PaddedBuffer buffer_;  // The kernel that puts in the CRs may write into the slack.
   std::size_t used_ = 0;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 #include <vector>
@@ -38,6 +39,32 @@ TEST(DosWriter, WritesPiecesAndLineFeedsAsTheLineEndsAskAtAnyBufferSize) {
       EXPECT_TRUE(at_once.flush());
       EXPECT_EQ(by_piece.text(), want) << "buffer size " << buffer_size;
       EXPECT_EQ(whole.text(), want) << "buffer size " << buffer_size;
+    }
+  }
+}
+
+TEST(DosWriter, WritesAPieceWithSlackAsItIsWhateverFollowsIt) {
+  // A short piece with slack goes into the buffer as a whole block of 64
+  // bytes: the bytes after it must never show, whatever room is left.
+  for (LineEnds line_ends : {LineEnds::kCrLf, LineEnds::kLf}) {
+    for (std::size_t length : {1, 2, 63, 64, 65, 255}) {
+      const std::string line = std::string(length - 1, 'y') + "\n";
+      kernels::PaddedBuffer text(length + kernels::kSlack);
+      std::fill(text.data(), text.data() + text.size(), 'z');
+      std::copy(line.begin(), line.end(), text.data());
+      const kernels::PaddedText piece = text.text(0, length);
+      for (std::size_t buffer_size : {length, length + 1, length + 2, 3 * length + 64}) {
+        StringSink by_piece, whole;
+        DosWriter out(by_piece, buffer_size, line_ends);
+        DosWriter at_once(whole, buffer_size, line_ends);
+        for (int i = 0; i < 3; ++i) {
+          out.write_piece(piece);
+          at_once.write(piece.view());
+        }
+        EXPECT_TRUE(out.flush());
+        EXPECT_TRUE(at_once.flush());
+        EXPECT_EQ(by_piece.text(), whole.text()) << "length " << length << ", buffer size " << buffer_size;
+      }
     }
   }
 }
