@@ -31,10 +31,21 @@ completed_options() {
     "$function" lgscan -- lgscan
     echo "${COMPREPLY[*]}"'
 }
-# The options in the order in which the command's help names them.
-options=$("$prefix/bin/lgscan" --lf --help | sed -n 's/^Options[^:]*://p' | grep -o -e '--[a-z0-9-]*' | paste -s -d ' ')
+# The options in the order in which the command's help names them, on its
+# options line and the indented lines that go on from it.
+options=$("$prefix/bin/lgscan" --lf --help | sed -n '/^Options/,/^[^ O]/{/^Options\|^ /p}' |
+  grep -o -e '--[a-z0-9-]*' | paste -s -d ' ')
+# Says what was completed where it differs from the help's options.
+check_completion() {
+  local completed
+  completed=$(completed_options "$1")
+  if [ "$completed" != "$options" ]; then
+    echo "install: bash-completion completes lgscan -- with '$completed', not the help's '$options'" >&2
+    exit 1
+  fi
+}
 if [ -f /usr/share/bash-completion/bash_completion ]; then
-  test "$(completed_options "$prefix/share")" = "$options"
+  check_completion "$prefix/share"
   echo "install: bash-completion completes lgscan -- with $options"
 else
   echo "install: bash-completion is not installed, completing is not tried"
@@ -54,7 +65,7 @@ DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$deb" >/dev/null
 /usr/bin/lgscan -b k1abc n0xyz-7 <"$root/examples/sample.log" | cmp - "$want"
 test "$(man -w lgscan)" = /usr/share/man/man1/lgscan.1.gz
 if [ -f /usr/share/bash-completion/bash_completion ]; then
-  test "$(completed_options /usr/share)" = "$options"
+  check_completion /usr/share
 else
   test -f /usr/share/bash-completion/completions/lgscan
 fi
