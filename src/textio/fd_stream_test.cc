@@ -7,9 +7,11 @@
 
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
-#include <future>
+#include <mutex>
 #include <string>
+#include <thread>
 
 namespace textio {
 namespace {
@@ -100,12 +102,26 @@ TEST(FdSource, AnEmptyNonBlockingPipeFailsTheReadAtOnce) {
   FdSource source(ends[0]);
   char buffer[8];
   int error = 0;
-  auto read = std::async(std::launch::async, [&] { return source.read(buffer, sizeof buffer, error); });
-  const bool in_time = read.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+  std::size_t got = 0;
+  bool done = false;
+  std::mutex mutex;
+  std::condition_variable finished;
+  std::thread reader([&] {
+    const std::size_t n = source.read(buffer, sizeof buffer, error);
+    const std::lock_guard<std::mutex> lock(mutex);
+    got = n;
+    done = true;
+    finished.notify_one();
+  });
+  bool in_time = false;
+  {
+    std::unique_lock<std::mutex> lock(mutex);
+    in_time = finished.wait_for(lock, std::chrono::seconds(10), [&] { return done; });
+  }
   if (!in_time) {
     EXPECT_EQ(write(ends[1], "x", 1), 1);
   }
-  const std::size_t got = read.get();
+  reader.join();
   close(ends[0]);
   close(ends[1]);
   EXPECT_TRUE(in_time) << "the read kept trying for 10 s";
