@@ -158,6 +158,14 @@ LGSCAN_STEP std::optional<Scanner::Header> Scanner::find_selected_header(kernels
 template <bool kOneLine>
 std::size_t Scanner::next_header(kernels::PaddedText window, std::size_t from) {
   std::size_t piece_from = from;
+  // Where messages have no body the next header comes at once: a short
+  // first piece is tested by itself, which is cheaper than a search.
+  if (const std::uint64_t line_feeds = kernels::active().line_feed_bits(window.substr(from));
+      line_feeds != 0) {
+    const std::size_t end = from + static_cast<std::size_t>(std::countr_zero(line_feeds)) + 1;
+    if (is_header_of_shape<kOneLine>(window.view().substr(from, end - from))) return from;
+    piece_from = end;  // The search begins after the piece.
+  }
   const auto find_header = kernels::active().find_header;
   for (;;) {
     const kernels::HeaderStop stop = find_header(*any_header_, window, piece_from, piece_from);
@@ -207,14 +215,14 @@ template <bool kOneLine, bool kWholeMessages>
 LGSCAN_STEP std::size_t Scanner::take_body(kernels::PaddedText window, std::size_t from) {
   if (!kWholeMessages) return list_body<kOneLine>(window, from);
   const std::size_t end = next_header<kOneLine>(window, from);
-  messages_->write(window.view().substr(from, end - from));
+  if (end != from) messages_->write(window.view().substr(from, end - from));
   return end;
 }
 
 template <bool kOneLine, bool kWholeMessages>
 LGSCAN_STEP std::size_t Scanner::take_message(kernels::PaddedText window, const Header& header) {
   if (kWholeMessages) {
-    messages_->write_piece(window.view().substr(header.start, header.end - header.start));
+    messages_->write_piece(window.substr(header.start, header.end - header.start));
   } else if (kOneLine) {
     // What follows the address is the first body line, unless it is only
     // the line feed or nothing.
