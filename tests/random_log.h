@@ -35,6 +35,9 @@ inline std::string random_log(std::uint32_t seed, int lines) {
                                         "}XA>CALLB,TCPIP:fwd",
                                         "CALLB>CALLA::A-1      :ack{1",
                                         "a:b>XA:",
+                                        // Texts that equal a direction line.
+                                        "CALLB>CALLA:CALLB>CALLA:",
+                                        "CALLA>CALLB:CALLA>CALLB:",
                                         // A header in 7-bit text only, where 0xBA reads as ':'.
                                         "Temp >30 en Per\xc3\xba"};
   std::string log;
@@ -69,7 +72,7 @@ inline std::string random_log(std::uint32_t seed, int lines) {
         break;
       }
       default:
-        log += kBodies[pick(16)];
+        log += kBodies[pick(18)];
         break;
     }
     log += pick(5) == 0 ? "\r\n" : "\n";

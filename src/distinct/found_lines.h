@@ -69,9 +69,9 @@ class FoundLines {
   }
 
   // Lists `text` without the duplicate test, after every line taken before
-  // it. Such lines take no part in the test of later lines, which is right
-  // for what is listed this way: direction lines read as headers, and a body
-  // line never does. `text` stays where it is until finish_batch().
+  // it. Such lines take no part in the test of later lines: direction lines
+  // read as headers, and the caller leaves out a body line that equals one
+  // listed already. `text` stays where it is until finish_batch().
   void add_direction_line(std::string_view text) {
     directions_[directions_waiting_++] = {waiting_, text};
     lines_[waiting_] = no_line();

@@ -9,6 +9,7 @@ void Conversation::mark_direction(bool holds_pattern1, distinct::FoundLines& fou
   const char direction = holds_pattern1 ? '>' : '<';
   if (direction != last_direction_) {
     last_direction_ = direction;
+    (direction == '>' ? listed1_ : listed2_) = true;
     found.add_direction_line(direction == '>' ? line1_ : line2_);
   }
 }

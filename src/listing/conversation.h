@@ -21,11 +21,21 @@ class Conversation {
   // first in it.
   void mark_direction(bool holds_pattern1, distinct::FoundLines& found);
 
+  // Whether `text` is a direction line that is listed already. Direction
+  // lines take no part in the list's duplicate test, and a body line can
+  // equal one only where it is a one-line header's text: such a repeat is
+  // left out here.
+  bool listed_already(std::string_view text) const {
+    return (listed1_ && text == line1_) || (listed2_ && text == line2_);
+  }
+
  private:
   // The direction lines, each exactly like a bare header in its direction.
   std::string line1_;
   std::string line2_;
   char last_direction_ = '-';  // No direction line listed yet.
+  bool listed1_ = false;
+  bool listed2_ = false;
 };
 
 }  // namespace listing

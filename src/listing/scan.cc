@@ -225,10 +225,13 @@ LGSCAN_STEP std::size_t Scanner::take_message(kernels::PaddedText window, const 
     messages_->write_piece(window.substr(header.start, header.end - header.start));
   } else if (kOneLine) {
     // What follows the address is the first body line, unless it is only
-    // the line feed or nothing.
+    // the line feed or nothing. It may read as a header, and so equal a
+    // direction line.
     const kernels::PaddedText text =
         window.substr(header.address_end + 1, header.end - header.address_end - 1);
-    if (!text.empty() && text.view() != "\n") found_->add_line(text);
+    if (!text.empty() && text.view() != "\n" &&
+        !(selection_.between_mode && conversation_.listed_already(text.view())))
+      found_->add_line(text);
   }
   return take_body<kOneLine, kWholeMessages>(window, header.end);
 }

@@ -186,6 +186,10 @@ TEST(ScanLog, OneLineHeadersShareTheirLineWithTheFirstText) {
        {"--one-line", "-b", "a", "b"},
        "A>B:hi\nB>A:yo\nA>C:no\nA>B,RELAY*:hi\n",
        "A>B:\nhi\nB>A:\nyo\nA>B:\n"},
+      {"a text that equals a direction line listed already is a repeat",
+       {"--one-line", "-b", "a", "b"},
+       "B>A:A>B:\nA>B:hi\nXA>B:A>B:\nB>A:B>A:\nA>B:B>A:\n",
+       "B>A:\nA>B:\nA>B:\nhi\nB>A:\nA>B:\n"},
   };
   expect_reports(cases);
 }
