@@ -122,7 +122,8 @@ CommandLine parse_command_line(std::span<const std::string_view> words) {
   if (rest.size() > 3) {
     std::string extra;
     bool options = false;
-    for (std::string_view word : rest.subspan(3)) {
+    // Every word after the callsigns, as -r and -s take one.
+    for (std::string_view word : rest.subspan(1 + callsigns)) {
       extra += (extra.empty() ? "" : " ") + quoted(word);
       options = options || word.starts_with("--");
     }

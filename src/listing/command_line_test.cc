@@ -95,7 +95,7 @@ TEST(ParseCommandLine, SaysWhatIsWrongWithACommandLineThatListsNothing) {
       {{"-send"}, "-s needs a callsign (a space goes between -s and the callsign)"},
       {{"-t", "n0call"}, "-t needs two callsigns"},
       {{"-b"}, "-b needs two callsigns"},
-      {{"-r", "a", "b", "c"}, "too many words: 'c'; the log is read from standard input"},
+      {{"-r", "a", "b", "c"}, "too many words: 'b' 'c'; the log is read from standard input"},
       {{"-t", "a", "b", "station.log", "x"},
        "too many words: 'station.log' 'x'; the log is read from standard input"},
       {{"-r", "1234567890123456"}, "the callsign '1234567890123456' has more than 15 characters"},
@@ -113,6 +113,7 @@ TEST(ParseCommandLine, SaysWhatIsWrongWithACommandLineThatListsNothing) {
       {{"-r", "--"}, "'--' is no callsign; options go before the selection"},
       {{"-t", "k1abc", "w2def", "--lf"}, "too many words: '--lf'; options go before the selection"},
       {{"-b", "a", "b", "log", "--lf"}, "too many words: 'log' '--lf'; options go before the selection"},
+      {{"-r", "a", "--lf", "x"}, "too many words: '--lf' 'x'; options go before the selection"},
       // A callsign run into the selection.
       {{"-rk1abc"}, "-r needs a callsign (a space goes between -r and the callsign)"},
       {{"-tk1abc", "w2def"}, "-t needs two callsigns (a space goes between -t and the callsign)"},
