@@ -4,12 +4,10 @@
 
 namespace listing {
 
-bool headers_share_their_line(std::string_view log_start) {
+bool headers_share_their_line(kernels::PaddedText log_start) {
   bool one_line_header = false;
   for (std::size_t at = 0; at < log_start.size();) {
-    const std::string_view rest = log_start.substr(at, textio::kMaxPiece);
-    const std::size_t lf = rest.find('\n');
-    const std::string_view piece = lf == std::string_view::npos ? rest : rest.substr(0, lf + 1);
+    const std::string_view piece = textio::piece_at(log_start, at);
     if (is_header(piece)) return false;
     // With text after its address: a bare line feed there would have made
     // it a header on its own line.

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "kernels/padded.h"
+
 namespace listing {
 
 // A header on its own line ends in ':' and a line feed, with a '>'
@@ -37,7 +39,7 @@ inline constexpr std::size_t kShapeSample = 65536;
 // their line with the text: in `log_start`, clean text that begins where a
 // piece does, no piece is a header on its own line, and some piece is a
 // one-line header with text after its address.
-bool headers_share_their_line(std::string_view log_start);
+bool headers_share_their_line(kernels::PaddedText log_start);
 
 }  // namespace listing
 

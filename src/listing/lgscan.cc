@@ -1,6 +1,7 @@
 #include "listing/lgscan.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -99,9 +100,14 @@ constexpr std::string_view kOneLineHint =
 bool looks_one_line(std::string_view sample, textio::InputBits bits) {
   textio::MemorySource source(sample);
   textio::DosReader reader(source, textio::DosReader::kDefaultReadSize, bits);
-  std::string text;
-  for (kernels::PaddedText window; !(window = reader.next_window()).empty();) text += window.view();
-  return headers_share_their_line(text);
+  // Clean text is never longer than the bytes it was cleaned from.
+  kernels::PaddedBuffer text(sample.size());
+  std::size_t size = 0;
+  for (kernels::PaddedText window; !(window = reader.next_window()).empty(); size += window.size()) {
+    assert(size + window.size() <= text.size());
+    std::memcpy(text.data() + size, window.data(), window.size());
+  }
+  return headers_share_their_line(text.text(0, size));
 }
 
 int run(std::span<const std::string_view> words, const Streams& streams) {
