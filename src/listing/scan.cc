@@ -158,14 +158,11 @@ LGSCAN_STEP std::optional<Scanner::Header> Scanner::find_selected_header(kernels
 template <bool kOneLine>
 std::size_t Scanner::next_header(kernels::PaddedText window, std::size_t from) {
   std::size_t piece_from = from;
-  // Where messages have no body the next header comes at once: a short
-  // first piece is tested by itself, which is cheaper than a search.
-  if (const std::uint64_t line_feeds = kernels::active().line_feed_bits(window.substr(from));
-      line_feeds != 0) {
-    const std::size_t end = from + static_cast<std::size_t>(std::countr_zero(line_feeds)) + 1;
-    if (is_header_of_shape<kOneLine>(window.view().substr(from, end - from))) return from;
-    piece_from = end;  // The search begins after the piece.
-  }
+  // Where messages have no body the next header comes at once: the first
+  // piece is tested by itself, which is cheaper than a search.
+  const std::string_view first = textio::piece_at(window, from);
+  if (is_header_of_shape<kOneLine>(first)) return from;
+  piece_from += first.size();  // The search begins after the piece.
   const auto find_header = kernels::active().find_header;
   for (;;) {
     const kernels::HeaderStop stop = find_header(*any_header_, window, piece_from, piece_from);
