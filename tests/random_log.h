@@ -57,7 +57,7 @@ inline std::string random_log(std::uint32_t seed, int lines) {
                                          "x>y: z",  "hi{",          "a{1{2",       "}A>B::B        :x"};
     static const char* const kNumbers[] = {"",       "",     "{01",     "{AB}",     "{AB}CD",    "{12345",
                                            "{123456", "{}",  "{A}12345", "{A}123456", "{5"};
-    std::string packet = pick(4) == 0 ? "12:00:01 [0.3] " : "";
+    std::string packet = pick(4) == 0 ? "12:00:01 [0.3] " : pick(20) == 0 ? std::string(300, 'p') : "";
     packet += call() + (pick(2) == 0 ? ">APRS,TCPIP*,qAC:" : ">APRS,WIDE1-1:");
     for (int nested = pick(5) == 0 ? 1 + pick(2) : 0; nested > 0; --nested)
       packet += "}" + call() + ">APRS,TCPIP," + call() + "*:";
@@ -67,7 +67,10 @@ inline std::string random_log(std::uint32_t seed, int lines) {
       case 1:
         return packet + ">status";
       default:
-        return packet + ":" + kAddressees[pick(13)] + ":" + kTexts[pick(14)] + kNumbers[pick(11)];
+        // Now and then a text that, read whole, makes a line over a piece long.
+        const std::string text = pick(8) == 0 ? std::string(static_cast<std::size_t>(200 + pick(300)), 'm')
+                                              : std::string(kTexts[pick(14)]);
+        return packet + ":" + kAddressees[pick(13)] + ":" + text + kNumbers[pick(11)];
     }
   };
   std::string log;
