@@ -5,6 +5,7 @@
 #ifndef LGSCAN_TESTS_REFERENCE_H_
 #define LGSCAN_TESTS_REFERENCE_H_
 
+#include <algorithm>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -72,16 +73,32 @@ inline std::size_t address_end(const std::string& line) {
   return std::string::npos;
 }
 
-// What a listing looks for: the patterns, with --exact the sides of a
-// match on which no callsign character may stand, the shape of the log's
+// A callsign of a selection: a text, or with a star a pattern for whole
+// callsigns: '*' for the text and any run of callsign characters after it,
+// '-' for the text alone or the text, '-' and such a run.
+struct Call {
+  std::string text;
+  char star = 0;
+  // No callsign character right before it as a sender, or right after it
+  // as a receiver.
+  bool whole = false;
+};
+
+// A header holds a direction where it holds one of its senders, '>' and
+// one of its receivers.
+struct Direction {
+  std::vector<Call> senders;
+  std::vector<Call> receivers;
+};
+
+// What a listing looks for: the directions (two for -b, the first tested
+// first), whether letters count without case, the shape of the log's
 // headers, whether messages are written whole, and whether the log's bytes
 // are kept as they are.
 struct Listing {
-  std::string pattern1;
-  std::string pattern2;
+  std::vector<Direction> directions;
   bool between_mode = false;
-  bool exact_sender = false;
-  bool exact_receiver = false;
+  bool ignore_case = false;
   bool one_line = false;
   bool aprs = false;
   bool whole_messages = false;
@@ -98,16 +115,54 @@ inline bool letter_or_digit(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
 }
 
-// Whether `pattern` occurs in the header, standing whole where asked.
-inline bool holds(const std::string& header, const std::string& pattern, const Listing& listing) {
-  for (std::size_t at = 0; at + pattern.size() <= header.size(); ++at) {
-    if (header.compare(at, pattern.size(), pattern) != 0) continue;
-    const std::size_t end = at + pattern.size();
-    if (listing.exact_sender && at > 0 && callsign_character(header[at - 1])) continue;
-    if (listing.exact_receiver && end < header.size() && callsign_character(header[end])) continue;
-    return true;
+inline std::string upper(std::string text) {
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return text;
+}
+
+// Whether a part of a header is the callsign, or one that its pattern
+// stands for.
+inline bool is_call(const std::string& part, const Call& call, bool ignore_case) {
+  const std::string text = ignore_case ? upper(part) : part;
+  if (call.star == 0) return text == call.text;
+  if (text.compare(0, call.text.size(), call.text) != 0) return false;
+  const std::string rest = text.substr(std::min(text.size(), call.text.size()));
+  for (char c : rest)
+    if (!callsign_character(c)) return false;
+  return call.star == '*' || rest.empty() || rest[0] == '-';
+}
+
+// The text of the header that matches the direction: of its matches the
+// leftmost, and of those the longest. A match is header[a, b) with a '>'
+// in it, a sender before that '>' and a receiver after it, each standing
+// whole where asked; any sender goes with any receiver.
+inline std::optional<std::string> match(const std::string& header, const Direction& direction, bool ignore_case) {
+  std::size_t best_a = std::string::npos, best_b = 0;
+  for (std::size_t k = 0; k < header.size(); ++k) {
+    if (header[k] != '>') continue;
+    for (std::size_t a = 0; a <= k && a <= best_a; ++a) {
+      bool sender = false;
+      for (const Call& call : direction.senders)
+        sender = sender || (is_call(header.substr(a, k - a), call, ignore_case) &&
+                            !(call.whole && a > 0 && callsign_character(header[a - 1])));
+      if (!sender) continue;
+      for (std::size_t b = header.size(); b > k; --b) {
+        bool receiver = false;
+        for (const Call& call : direction.receivers)
+          receiver = receiver || (is_call(header.substr(k + 1, b - k - 1), call, ignore_case) &&
+                                  !(call.whole && b < header.size() && callsign_character(header[b])));
+        if (receiver && (a < best_a || b > best_b)) {
+          best_a = a;
+          best_b = b;
+        }
+        if (receiver) break;
+      }
+      break;
+    }
   }
-  return false;
+  if (best_a == std::string::npos) return std::nullopt;
+  return header.substr(best_a, best_b - best_a);
 }
 
 // An APRS message, read from a whole line without its line feed.
@@ -170,21 +225,19 @@ inline std::string report(std::string_view input, const Listing& listing) {
   std::vector<std::string> found;
   std::string messages;
   std::vector<std::string> written;  // With --messages --aprs.
-  char last_direction = '-';
+  std::string last_direction;  // The last direction line listed, or nothing.
   auto matches = [&](const std::string& h) {
-    if (!listing.between_mode) return holds(h, listing.pattern1, listing);
-    char direction;
-    if (holds(h, listing.pattern1, listing))
-      direction = '>';
-    else if (holds(h, listing.pattern2, listing))
-      direction = '<';
-    else
-      return false;
-    if (direction != last_direction && !listing.whole_messages) {
-      last_direction = direction;
-      found.push_back((direction == '>' ? listing.pattern1 : listing.pattern2) + ":\n");
+    for (const Direction& direction : listing.directions) {
+      const std::optional<std::string> text = match(h, direction, listing.ignore_case);
+      if (!text) continue;
+      const std::string line = upper(*text) + ":\n";
+      if (listing.between_mode && !listing.whole_messages && line != last_direction) {
+        last_direction = line;
+        found.push_back(line);
+      }
+      return true;
     }
-    return true;
+    return false;
   };
   auto add = [&](const std::string& line) {
     if (listing.whole_messages) {
@@ -308,6 +361,10 @@ inline std::string hint(std::string_view input, const Listing& listing, bool cr_
            "try --aprs\n";
   if (!listing.aprs && hints_at_one_line(input, listing))
     return "lgscan: no message matched; the log's headers share their line with the text: try --one-line\n";
+  Listing without_case = listing;
+  without_case.ignore_case = true;
+  if (!listing.ignore_case && selects_any(input.substr(0, kSample), without_case))
+    return "lgscan: no message matched; a header in other letter case would: try --ignore-case\n";
   return "";
 }
 

@@ -1,6 +1,7 @@
 #include "listing/command_line.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #ifndef LGSCAN_VERSION
@@ -43,9 +44,10 @@ CommandLine usage(std::string problem, bool lf_line_ends) {
 // What an empty callsign selects, which a script that passes an unset
 // variable may not mean: without --exact it stands for every station, and
 // with it for a header that has no callsign in its place.
-std::string empty_callsign_warning(const Selection& selection, std::size_t callsigns, bool exact) {
-  const bool first_empty = selection.call1.empty();
-  const bool second_empty = callsigns == 2 && selection.call2.empty();
+std::string empty_callsign_warning(std::span<const std::string_view> calls, bool exact) {
+  const std::size_t callsigns = calls.size();
+  const bool first_empty = calls[0].empty();
+  const bool second_empty = callsigns == 2 && calls[1].empty();
   if (!first_empty && !second_empty) return "";
   const bool all_empty = first_empty && (callsigns == 1 || second_empty);
   const std::string which = callsigns == 1 ? "the callsign is empty"
@@ -54,6 +56,40 @@ std::string empty_callsign_warning(const Selection& selection, std::size_t calls
                                            : "the second callsign is empty";
   if (exact) return which + "; with --exact only a header without a callsign there is selected";
   return which + (all_empty ? ", so every message is selected" : ", so it stands for every station");
+}
+
+// The callsigns of a word, joined by ',', or what is wrong with them.
+std::optional<std::vector<Callsign>> callsign_list(std::string_view word, bool exact, std::string& problem) {
+  std::vector<Callsign> list;
+  for (std::size_t start = 0;;) {
+    const std::size_t comma = std::min(word.find(',', start), word.size());
+    const std::string_view call = word.substr(start, comma - start);
+    if (call.empty() && word.size() > 0) {
+      problem = "the callsign list " + quoted(word) + " holds an empty callsign";
+      return std::nullopt;
+    }
+    if (call.size() > kMaxCallsign) {
+      problem = "the callsign " + quoted(call) + " has more than " + std::to_string(kMaxCallsign) + " characters";
+      return std::nullopt;
+    }
+    const std::size_t star = call.find('*');
+    if (star != std::string_view::npos && star + 1 != call.size()) {
+      problem = "the callsign " + quoted(call) + " has a '*' before its end";
+      return std::nullopt;
+    }
+    Callsign callsign{upper_case(call.substr(0, star)), Callsign::Kind::kPlain, exact};
+    if (star != std::string_view::npos) {
+      callsign.whole = true;
+      callsign.kind = Callsign::Kind::kPrefix;
+      if (callsign.text.ends_with('-')) {
+        callsign.kind = Callsign::Kind::kWithSsid;
+        callsign.text.pop_back();
+      }
+    }
+    list.push_back(std::move(callsign));
+    if (comma == word.size()) return list;
+    start = comma + 1;
+  }
 }
 
 }  // namespace
@@ -85,6 +121,8 @@ CommandLine parse_command_line(std::span<const std::string_view> words) {
       command.lf_line_ends = true;
     else if (word == "--exact")
       exact = true;
+    else if (word == "--ignore-case")
+      command.selection.ignore_case = true;
     else if (word == "--one-line")
       command.selection.one_line = true;
     else if (word == "--aprs")
@@ -135,11 +173,13 @@ CommandLine parse_command_line(std::span<const std::string_view> words) {
                      (options ? "options go before the selection" : "the log is read from standard input"),
                  lf);
   }
-  for (std::string_view word : calls)
-    if (word.size() > kMaxCallsign)
-      return usage(
-          "the callsign " + quoted(word) + " has more than " + std::to_string(kMaxCallsign) + " characters",
-          lf);
+  std::vector<Callsign> lists[2];
+  for (std::size_t k = 0; k < calls.size(); ++k) {
+    std::string problem;
+    std::optional<std::vector<Callsign>> list = callsign_list(calls[k], exact, problem);
+    if (!list) return usage(problem, lf);
+    lists[k] = std::move(*list);
+  }
 
   command.action = CommandLine::Action::kList;
   Selection& selection = command.selection;
@@ -150,36 +190,31 @@ CommandLine parse_command_line(std::span<const std::string_view> words) {
                                (rest[2].starts_with("--") ? "options go before the selection"
                                                           : "the log is read from standard input"));
   }
-  selection.call1 = upper_case(rest[1]);
-  if (two_callsigns) selection.call2 = upper_case(rest[2]);
-  const std::string& c1 = selection.call1;
-  const std::string& c2 = selection.call2;
+  const std::string c1 = upper_case(calls[0]);
+  const std::string c2 = two_callsigns ? upper_case(calls[1]) : std::string();
+  // The side that -r and -s do not name.
+  const std::vector<Callsign> anyone = {Callsign{}};
   selection.names_receiver = option[1] != 's';
   switch (option[1]) {
     case 'r':
-      selection.pattern1 = ">" + c1;
+      selection.directions = {{anyone, lists[0]}};
       selection.banner = "Listing all messages received by " + c1 + "\n";
-      selection.exact_receiver = exact;
       break;
     case 's':
-      selection.pattern1 = c1 + ">";
+      selection.directions = {{lists[0], anyone}};
       selection.banner = "Listing all messages sent by " + c1 + "\n";
-      selection.exact_sender = exact;
       break;
     case 't':
-      selection.pattern1 = c1 + ">" + c2;
+      selection.directions = {{lists[0], lists[1]}};
       selection.banner = "Listing all messages sent by " + c1 + " to " + c2 + "\n";
-      selection.exact_sender = selection.exact_receiver = exact;
       break;
     default:  // -b
       selection.between_mode = true;
-      selection.pattern1 = c1 + ">" + c2;
-      selection.pattern2 = c2 + ">" + c1;
+      selection.directions = {{lists[0], lists[1]}, {lists[1], lists[0]}};
       selection.banner = "Listing all messages sent between " + c1 + " and " + c2 + "\n";
-      selection.exact_sender = selection.exact_receiver = exact;
       break;
   }
-  if (std::string warning = empty_callsign_warning(selection, callsigns, exact); !warning.empty())
+  if (std::string warning = empty_callsign_warning(calls, exact); !warning.empty())
     command.warnings.push_back(std::move(warning));
   return command;
 }

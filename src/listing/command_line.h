@@ -12,21 +12,39 @@
 
 namespace listing {
 
-// The most characters a callsign word may have; a longer one is refused.
+// The most characters a callsign may have, a '*' counted; a longer one is
+// refused.
 inline constexpr std::size_t kMaxCallsign = 15;
 
+// A callsign of the command line, upper-cased: a whole callsign, or with a
+// '*' at its end a pattern for whole callsigns.
+struct Callsign {
+  enum class Kind {
+    kPlain,     // The text itself.
+    kPrefix,    // PREFIX*: the text and then a run of callsign characters.
+    kWithSsid,  // CALL-*: the text, or the text, '-' and such a run.
+  };
+  std::string text;  // Without the '*', and for CALL-* without its '-'.
+  Kind kind = Kind::kPlain;
+  // Whether no callsign character may stand right before it as a sender or
+  // right after it as a receiver: with --exact, and always for a pattern.
+  bool whole = false;
+};
+
+// Which headers a direction selects: those that hold one of the senders,
+// '>' and one of the receivers. A side that the selection does not name
+// holds the empty callsign, which any '>' has on either side.
+struct Direction {
+  std::vector<Callsign> senders;
+  std::vector<Callsign> receivers;
+};
+
 struct Selection {
-  std::string call1;
-  std::string call2;  // Empty for -r and -s.
-  // Each pattern holds the '>' between sender and receiver.
-  std::string pattern1;  // Selects a message; in conversation mode, its first direction.
-  std::string pattern2;  // The second direction of -b; empty otherwise.
+  // One direction; for -b the second, with the two lists swapped, after it.
+  std::vector<Direction> directions;
   bool between_mode = false;
-  // With --exact a pattern counts only where its callsigns stand whole: no
-  // callsign character right before it (for the sender's side) or right
-  // after it (for the receiver's side).
-  bool exact_sender = false;
-  bool exact_receiver = false;
+  // --ignore-case: the log's letters 'a' to 'z' count as 'A' to 'Z'.
+  bool ignore_case = false;
   // --one-line: a header shares its line with the message's first text
   // (header_rule.h), and the patterns are looked for in its address alone.
   bool one_line = false;

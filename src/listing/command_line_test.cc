@@ -13,37 +13,68 @@ std::string shown(const std::vector<std::string_view>& words) {
   return text;
 }
 
+// A direction as "S1,S2>R1,R2", a pattern's '*' and a whole callsign's '!'
+// after it.
+std::string shown(const Direction& direction) {
+  auto side = [](const std::vector<Callsign>& calls) {
+    std::string text;
+    for (const Callsign& call : calls) {
+      text += (text.empty() ? "" : ",") + call.text;
+      text += call.kind == Callsign::Kind::kPrefix ? "*" : call.kind == Callsign::Kind::kWithSsid ? "-*" : "";
+      if (call.whole) text += "!";
+    }
+    return text;
+  };
+  return side(direction.senders) + ">" + side(direction.receivers);
+}
+
+std::vector<std::string> shown(const Selection& selection) {
+  std::vector<std::string> directions;
+  for (const Direction& direction : selection.directions) directions.push_back(shown(direction));
+  return directions;
+}
+
 struct ListingCase {
   std::vector<std::string_view> words;
   std::string banner;
-  std::string pattern1;
-  std::string pattern2;
+  std::vector<std::string> directions;
   bool between_mode;
 };
 
 TEST(ParseCommandLine, ChoosesTheListing) {
   const std::vector<ListingCase> cases = {
-      {{"-r", "n0call"}, "Listing all messages received by N0CALL\n", ">N0CALL", "", false},
-      {{"-s", "n0call-5"}, "Listing all messages sent by N0CALL-5\n", "N0CALL-5>", "", false},
-      {{"-r", "n0call", "extra"}, "Listing all messages received by N0CALL\n", ">N0CALL", "", false},
-      {{"-t", "ab", "cd"}, "Listing all messages sent by AB to CD\n", "AB>CD", "", false},
-      {{"-b", "a", "b"}, "Listing all messages sent between A and B\n", "A>B", "B>A", true},
-      {{"-received", "n0call"}, "Listing all messages received by N0CALL\n", ">N0CALL", "", false},
-      {{"-bx", "x", "x"}, "Listing all messages sent between X and X\n", "X>X", "X>X", true},
-      {{"-r", "a/b\xe9z"}, "Listing all messages received by A/B\xe9Z\n", ">A/B\xe9Z", "", false},
-      {{"-s", "123456789012345"},
-       "Listing all messages sent by 123456789012345\n",
-       "123456789012345>",
-       "",
+      {{"-r", "n0call"}, "Listing all messages received by N0CALL\n", {">N0CALL"}, false},
+      {{"-s", "n0call-5"}, "Listing all messages sent by N0CALL-5\n", {"N0CALL-5>"}, false},
+      {{"-r", "n0call", "extra"}, "Listing all messages received by N0CALL\n", {">N0CALL"}, false},
+      {{"-t", "ab", "cd"}, "Listing all messages sent by AB to CD\n", {"AB>CD"}, false},
+      {{"-b", "a", "b"}, "Listing all messages sent between A and B\n", {"A>B", "B>A"}, true},
+      {{"-received", "n0call"}, "Listing all messages received by N0CALL\n", {">N0CALL"}, false},
+      {{"-bx", "x", "x"}, "Listing all messages sent between X and X\n", {"X>X", "X>X"}, true},
+      {{"-r", "a/b\xe9z"}, "Listing all messages received by A/B\xe9Z\n", {">A/B\xe9Z"}, false},
+      {{"-s", "123456789012345"}, "Listing all messages sent by 123456789012345\n", {"123456789012345>"}, false},
+      {{"--lf", "--exact", "-t", "a", "b"}, "Listing all messages sent by A to B\n", {"A!>B!"}, false},
+      // Lists, joined by ',' alone, and patterns.
+      {{"-r", "k1abc,w2def"}, "Listing all messages received by K1ABC,W2DEF\n", {">K1ABC,W2DEF"}, false},
+      {{"-r", "k1abc w2def"}, "Listing all messages received by K1ABC W2DEF\n", {">K1ABC W2DEF"}, false},
+      {{"--exact", "-b", "k1abc,k1abc-9", "w2def"},
+       "Listing all messages sent between K1ABC,K1ABC-9 and W2DEF\n",
+       {"K1ABC!,K1ABC-9!>W2DEF!", "W2DEF!>K1ABC!,K1ABC-9!"},
+       true},
+      {{"-s", "k1abc-*"}, "Listing all messages sent by K1ABC-*\n", {"K1ABC-*!>"}, false},
+      {{"-t", "k1*,*", "-*"}, "Listing all messages sent by K1*,* to -*\n", {"K1*!,*!>-*!"}, false},
+      {{"-r", "123456789012345,12345678901234*"},
+       "Listing all messages received by 123456789012345,12345678901234*\n",
+       {">123456789012345,12345678901234*!"},
        false},
-      {{"--lf", "--exact", "-t", "a", "b"}, "Listing all messages sent by A to B\n", "A>B", "", false},
+      {{"--ignore-case", "-s", "a,b"}, "Listing all messages sent by A,B\n", {"A,B>"}, false},
+      // The ignored word may hold anything.
+      {{"-s", "a", "b,,*c*"}, "Listing all messages sent by A\n", {"A>"}, false},
   };
   for (const ListingCase& c : cases) {
     const CommandLine command = parse_command_line(c.words);
     ASSERT_EQ(command.action, CommandLine::Action::kList) << shown(c.words) << command.problem;
     EXPECT_EQ(command.selection.banner, c.banner) << shown(c.words);
-    EXPECT_EQ(command.selection.pattern1, c.pattern1) << shown(c.words);
-    EXPECT_EQ(command.selection.pattern2, c.pattern2) << shown(c.words);
+    EXPECT_EQ(shown(command.selection), c.directions) << shown(c.words);
     EXPECT_EQ(command.selection.between_mode, c.between_mode) << shown(c.words);
   }
 }
@@ -114,6 +145,16 @@ TEST(ParseCommandLine, SaysWhatIsWrongWithACommandLineThatListsNothing) {
       {{"-t", "k1abc", "w2def", "--lf"}, "too many words: '--lf'; options go before the selection"},
       {{"-b", "a", "b", "log", "--lf"}, "too many words: 'log' '--lf'; options go before the selection"},
       {{"-r", "a", "--lf", "x"}, "too many words: '--lf' 'x'; options go before the selection"},
+      // Lists hold no empty callsign, a callsign in a list is at most 15
+      // characters long, its '*' counted, and has a '*' at its end alone.
+      {{"-r", "k1abc,"}, "the callsign list 'k1abc,' holds an empty callsign"},
+      {{"-r", ","}, "the callsign list ',' holds an empty callsign"},
+      {{"-b", "a", "b,,c"}, "the callsign list 'b,,c' holds an empty callsign"},
+      {{"-t", ",a", "b"}, "the callsign list ',a' holds an empty callsign"},
+      {{"-r", "a,123456789012345*"}, "the callsign '123456789012345*' has more than 15 characters"},
+      {{"-s", "k1*bc"}, "the callsign 'k1*bc' has a '*' before its end"},
+      {{"-b", "a", "b,**"}, "the callsign '**' has a '*' before its end"},
+      {{"-r", "*-"}, "the callsign '*-' has a '*' before its end"},
       // A callsign run into the selection.
       {{"-rk1abc"}, "-r needs a callsign (a space goes between -r and the callsign)"},
       {{"-tk1abc", "w2def"}, "-t needs two callsigns (a space goes between -t and the callsign)"},
@@ -153,6 +194,7 @@ TEST(ParseCommandLine, OptionsComeBeforeTheSelectionInAnyOrder) {
       {{"-b", "a", "b"}, Action::kList},
       {{"--lf", "-x"}, Action::kUsage, true},
       {{"--one-line", "-r", "a"}, Action::kList, false, false, false, true},
+      {{"--ignore-case", "--exact", "-s", "a"}, Action::kList, false, true, false},
       {{"--8bit", "-r", "a"}, Action::kList, false, false, false, false, true},
       {{"--messages", "-r", "a"}, Action::kList, false, false, false, false, false, true},
       {{"--messages", "--8bit", "--exact", "--one-line", "--lf", "-t", "a", "b"},
@@ -168,8 +210,10 @@ TEST(ParseCommandLine, OptionsComeBeforeTheSelectionInAnyOrder) {
     const CommandLine command = parse_command_line(c.words);
     EXPECT_EQ(command.action, c.action) << shown(c.words);
     EXPECT_EQ(command.lf_line_ends, c.lf_line_ends) << shown(c.words);
-    EXPECT_EQ(command.selection.exact_sender, c.exact_sender) << shown(c.words);
-    EXPECT_EQ(command.selection.exact_receiver, c.exact_receiver) << shown(c.words);
+    if (c.action == Action::kList) {
+      EXPECT_EQ(command.selection.directions[0].senders[0].whole, c.exact_sender) << shown(c.words);
+      EXPECT_EQ(command.selection.directions[0].receivers[0].whole, c.exact_receiver) << shown(c.words);
+    }
     EXPECT_EQ(command.selection.one_line, c.one_line) << shown(c.words);
     EXPECT_EQ(command.eight_bit, c.eight_bit) << shown(c.words);
     EXPECT_EQ(command.whole_messages, c.whole_messages) << shown(c.words);

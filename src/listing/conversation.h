@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_set>
 
 #include "distinct/found_lines.h"
 
@@ -13,29 +14,24 @@ namespace listing {
 
 class Conversation {
  public:
-  Conversation(std::string_view pattern1, std::string_view pattern2);
-
-  // Takes a selected header, which holds one of the two patterns: on a
-  // change of direction, appends the direction line to `found`. A header
-  // that holds pattern1 has the first direction, even where pattern2 comes
-  // first in it.
-  void mark_direction(bool holds_pattern1, distinct::FoundLines& found);
+  // Takes a selected header by the text that names its direction, as
+  // "K1ABC>W2DEF": when it differs from the last direction line's, appends
+  // its direction line, the text and ":", to `found`.
+  void mark_direction(std::string_view direction, distinct::FoundLines& found);
 
   // Whether `text` is a direction line that is listed already. Direction
   // lines take no part in the list's duplicate test, and a body line can
   // equal one only where it is a one-line header's text: such a repeat is
   // left out here.
   bool listed_already(std::string_view text) const {
-    return (listed1_ && text == line1_) || (listed2_ && text == line2_);
+    return !listed_.empty() && listed_.contains(std::string(text));
   }
 
  private:
-  // The direction lines, each exactly like a bare header in its direction.
-  std::string line1_;
-  std::string line2_;
-  char last_direction_ = '-';  // No direction line listed yet.
-  bool listed1_ = false;
-  bool listed2_ = false;
+  // Each direction line listed, exactly like a bare header; the list keeps
+  // a view of each until its batch is looked up.
+  std::unordered_set<std::string> listed_;
+  const std::string* last_ = nullptr;  // No direction line listed yet.
 };
 
 }  // namespace listing

@@ -126,18 +126,36 @@ bool ends_lines_in_cr(std::string_view sample, textio::InputBits bits) {
   return cr;
 }
 
+// Whether the selection, letters without case, selects a header in the
+// log's start.
+bool selects_without_case(const Selection& selection, std::string_view sample, textio::InputBits bits) {
+  Selection without_case = selection;
+  without_case.ignore_case = true;
+  textio::MemorySource source(sample);
+  textio::DosReader reader(source, textio::DosReader::kDefaultReadSize, bits);
+  textio::StringSink discarded;
+  textio::DosWriter messages(discarded, textio::DosReader::kDefaultReadSize, textio::LineEnds::kLf);
+  Scanner scanner(without_case, messages);
+  scanner.scan_log(reader);
+  return scanner.selected_any();
+}
+
 // For a run that selected nothing, the option that would most likely have
 // found something, judged from the start of the log: a hint, or nothing.
 std::string_view hint_for(const CommandLine& command, std::string_view sample, textio::InputBits bits) {
   const Selection& selection = command.selection;
   if (!command.cr_line_ends && ends_lines_in_cr(sample, bits))
     return "no message matched; the log's lines end in a CR alone: try --cr";
-  if (selection.aprs) return {};
-  const CleanSample clean(sample, bits);
-  if (selection.names_receiver && holds_aprs_message(clean.text()))
-    return "no message matched; the log holds APRS messages, whose receiver is named in their text: try --aprs";
-  if (!selection.one_line && headers_share_their_line(clean.text()))
-    return "no message matched; the log's headers share their line with the text: try --one-line";
+  if (!selection.aprs) {
+    const CleanSample clean(sample, bits);
+    if (selection.names_receiver && holds_aprs_message(clean.text()))
+      return "no message matched; the log holds APRS messages, whose receiver is named in their text: try "
+             "--aprs";
+    if (!selection.one_line && headers_share_their_line(clean.text()))
+      return "no message matched; the log's headers share their line with the text: try --one-line";
+  }
+  if (!selection.ignore_case && selects_without_case(selection, sample, bits))
+    return "no message matched; a header in other letter case would: try --ignore-case";
   return {};
 }
 

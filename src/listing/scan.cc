@@ -33,51 +33,14 @@ static_assert(2 * 64 + kernels::PatternSet::kLongest < textio::kMaxPiece);
 // wait in the list's batch until it is looked up.
 constexpr std::size_t kUnnumbered = std::size_t{64} << 10;
 
-// A line feed only ever ends a line, so a pattern that holds one before its
-// last character can never be in a line, let alone a header.
-bool can_be_in_a_line(std::string_view pattern) { return pattern.find('\n') >= pattern.size() - 1; }
-
 kernels::PatternSet::Stop stop_for(const Selection& selection) {
   // A one-line header is no header by the search's own rule: it stops at
   // every match, and the scan judges the line.
   return selection.one_line ? kernels::PatternSet::Stop::kInAnyLine : kernels::PatternSet::Stop::kInHeaders;
 }
 
-// What every APRS message that a pattern selects holds in its line. The
-// pattern is looked for in the message's sender, '>' and receiver, which
-// hold no other '>' but the receiver's own, and the line holds the sender
-// followed by a '>', and the receiver right after a ':'. So a pattern holds
-// what comes before its first '>' and that '>' in the line; one that begins
-// with its '>' holds the rest either after a ':' or after a '>' in the
-// receiver. More than two such texts give way to the "::" that begins
-// every message's text.
-std::vector<std::string> aprs_candidates(const Selection& selection) {
-  std::vector<std::string> candidates;
-  for (const std::string* pattern : {&selection.pattern1, &selection.pattern2}) {
-    if (pattern == &selection.pattern2 && !selection.between_mode) break;
-    // No message's header holds a line feed.
-    if (pattern->find('\n') != std::string::npos) continue;
-    const std::size_t arrow = pattern->find('>');
-    const std::vector<std::string> holds =
-        arrow > 0 ? std::vector<std::string>{pattern->substr(0, arrow + 1)}
-                  : std::vector<std::string>{":" + pattern->substr(1), ">" + pattern->substr(1)};
-    for (const std::string& text : holds)
-      if (std::find(candidates.begin(), candidates.end(), text) == candidates.end()) candidates.push_back(text);
-  }
-  if (candidates.size() > 2) candidates = {"::"};
-  return candidates;
-}
-
-std::optional<kernels::PatternSet> search_for(const Selection& selection) {
-  std::vector<std::string> texts;
-  if (selection.aprs) {
-    texts = aprs_candidates(selection);
-  } else {
-    for (const std::string* pattern : {&selection.pattern1, &selection.pattern2}) {
-      if (pattern == &selection.pattern2 && !selection.between_mode) break;
-      if (can_be_in_a_line(*pattern)) texts.push_back(*pattern);
-    }
-  }
+std::optional<kernels::PatternSet> search_for(const Selection& selection, const HeaderMatcher& matcher) {
+  const std::vector<std::string> texts = selection.aprs ? matcher.aprs_candidates() : matcher.candidates();
   if (texts.empty()) return std::nullopt;
   const std::vector<std::string_view> patterns(texts.begin(), texts.end());
   return kernels::PatternSet(patterns, stop_for(selection));
@@ -116,29 +79,28 @@ Scanner::Scanner(const Selection& selection, distinct::FoundLines* found, textio
     : selection_(selection),
       found_(found),
       messages_(messages),
-      conversation_(selection.pattern1, selection.pattern2),
-      search_(search_for(selection)),
-      pattern1_searched_(can_be_in_a_line(selection.pattern1)),
+      matcher_(selection),
+      search_(search_for(selection, matcher_)),
+      pattern1_searched_(matcher_.literal() && can_be_in_a_line(matcher_.pattern(0))),
       unnumbered_(selection.aprs && found != nullptr ? kUnnumbered : 0) {
   if (messages != nullptr) {
     constexpr std::string_view kArrow = ">";
     any_header_.emplace(std::span<const std::string_view>(&kArrow, 1), stop_for(selection));
   }
-  // Every pattern holds a '>': the stop at a selected header relies on it.
-  assert(selection.pattern1.find('>') != std::string::npos);
-  assert(!selection.between_mode || selection.pattern2.find('>') != std::string::npos);
-}
-
-bool Scanner::match_counts(std::string_view text, std::size_t at, std::size_t length) const {
-  return !(selection_.exact_sender && at > 0 && is_callsign_character(text[at - 1])) &&
-         !(selection_.exact_receiver && at + length < text.size() &&
-           is_callsign_character(text[at + length]));
 }
 
 LGSCAN_STEP bool Scanner::holds_match(std::string_view text, std::string_view pattern) const {
   for (std::size_t at = text.find(pattern); at != std::string_view::npos; at = text.find(pattern, at + 1))
-    if (match_counts(text, at, pattern.size())) return true;
+    if (matcher_.stands_whole(text, at, pattern.size())) return true;
   return false;
+}
+
+bool Scanner::selects(std::string_view header) {
+  const std::optional<HeaderMatcher::Match> match = matcher_.match(header);
+  if (!match) return false;
+  if (found_ != nullptr && selection_.between_mode)
+    conversation_.mark_direction(upper_case(header.substr(match->start, match->end - match->start)), *found_);
+  return true;
 }
 
 template <bool kOneLine, bool kWholeMessages>
@@ -175,18 +137,22 @@ LGSCAN_STEP std::optional<Scanner::Header> Scanner::find_selected_header(kernels
       search_from = piece_from = end;
       continue;
     }
-    if (!match_counts(piece, at, length)) {
+    if (!matcher_.literal()) {
+      // The matcher looks at the whole piece.
+      if (!selects(piece)) {
+        search_from = piece_from = end;
+        continue;
+      }
+    } else if (!matcher_.stands_whole(piece, at, length)) {
       // With --exact, a later match in the same header may still stand whole.
       search_from = stop.at + 1;
       piece_from = start;
       continue;
-    }
-    if (!kWholeMessages && selection_.between_mode) {
-      // pattern1, when it can be in a header at all, is the first pattern
-      // searched for; a match of pattern2 may still have it later on.
-      const bool holds_pattern1 =
-          pattern1_searched_ && (stop.pattern == 0 || holds_match(piece, selection_.pattern1));
-      conversation_.mark_direction(holds_pattern1, *found_);
+    } else if (!kWholeMessages && selection_.between_mode) {
+      // The first pattern, when it can be in a header at all, is the first
+      // searched for; a match of the second may still have it later on.
+      const bool first = pattern1_searched_ && (stop.pattern == 0 || holds_match(piece, matcher_.pattern(0)));
+      conversation_.mark_direction(matcher_.pattern(first ? 0 : 1), *found_);
     }
     selected_any_ = true;
     return Header{start, end, start + piece.size()};
@@ -347,8 +313,14 @@ void Scanner::take_packet(kernels::PaddedText line) {
   const std::optional<AprsMessage> message = aprs_message(line.view());
   if (!message) return;
   aprs_header_.assign(message->sender).append(1, '>').append(message->receiver);
-  const bool first = holds_match(aprs_header_, selection_.pattern1);
-  if (!first && !(selection_.between_mode && holds_match(aprs_header_, selection_.pattern2))) return;
+  if (matcher_.literal()) {
+    const bool first = holds_match(aprs_header_, matcher_.pattern(0));
+    if (!first && !(selection_.between_mode && holds_match(aprs_header_, matcher_.pattern(1)))) return;
+    if (found_ != nullptr && selection_.between_mode)
+      conversation_.mark_direction(matcher_.pattern(first ? 0 : 1), *found_);
+  } else if (!selects(aprs_header_)) {
+    return;
+  }
   selected_any_ = true;
   if (messages_ != nullptr) {
     // A retry, or the same message heard by another path or at another
@@ -359,7 +331,6 @@ void Scanner::take_packet(kernels::PaddedText line) {
     if (written_messages_.insert(std::move(key)).second) messages_->write(line.view());
     return;
   }
-  if (selection_.between_mode) conversation_.mark_direction(first, *found_);
   if (message->acknowledgement || message->text.empty()) return;
   list_aprs_text(line, message->text, !message->number.empty());
 }

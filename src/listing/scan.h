@@ -15,6 +15,7 @@
 #include "kernels/kernels.h"
 #include "listing/command_line.h"
 #include "listing/conversation.h"
+#include "listing/header_matcher.h"
 #include "textio/dos_reader.h"
 #include "textio/dos_writer.h"
 
@@ -64,11 +65,11 @@ class Scanner {
   template <bool kOneLine, bool kWholeMessages>
   std::optional<Header> find_selected_header(kernels::PaddedText window, std::size_t from);
 
-  // Whether the match of a pattern at text[at] stands whole, as --exact
-  // asks; always, without it.
-  bool match_counts(std::string_view text, std::size_t at, std::size_t length) const;
-  // Whether `pattern` stands whole somewhere in the text.
+  // Whether a literal pattern stands whole somewhere in the text.
   bool holds_match(std::string_view text, std::string_view pattern) const;
+  // Whether the part of a header where the patterns are looked for selects
+  // it; in conversation mode, also marks its direction.
+  bool selects(std::string_view header);
 
   // The scan in one shape of log (kOneLine: headers that share their line
   // with the text) and of report (kWholeMessages: for --messages).
@@ -106,12 +107,13 @@ class Scanner {
   const Selection& selection_;
   distinct::FoundLines* found_;  // For a listing of distinct lines.
   textio::DosWriter* messages_;  // For --messages.
+  HeaderMatcher matcher_;
   Conversation conversation_;
-  // What a selected header holds: pattern1, and pattern2 in conversation
-  // mode; but no pattern that holds a line feed before its end, which no
-  // header can hold. Nothing when no pattern is left.
+  // What a selected header holds (HeaderMatcher::candidates), nothing when
+  // no header can hold a match.
   std::optional<kernels::PatternSet> search_;
-  // Whether pattern1 is searched for, and is then the first pattern.
+  // Whether the first direction's literal pattern is searched for, and is
+  // then the first pattern.
   bool pattern1_searched_;
   // For --messages: the '>' that every header holds.
   std::optional<kernels::PatternSet> any_header_;

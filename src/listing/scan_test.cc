@@ -289,6 +289,48 @@ TEST(ScanLog, AprsMessagesNameTheirReceiverInTheirText) {
   expect_reports(cases);
 }
 
+TEST(ScanLog, ListsSelectByAnyOfTheirCallsigns) {
+  const std::string pairs = "A>C:\n1\nB>D:\n2\nA>B:\nno\nC>A:\nno\nB>C,RELAY:\n3\n";
+  const std::vector<ScanCase> cases = {
+      {"either receiver", {"-r", "k1abc,w2def"}, "X>K1ABC:\n1\nX>W2DEF:\n2\nX>N0XYZ:\nno\n", "1\n2\n"},
+      {"either sender, one-line", {"--one-line", "-s", "k1abc,w2def"}, "K1ABC>X:1\nN0XYZ>X:no\nW2DEF>X:2\n", "1\n2\n"},
+      {"a pair of any two", {"-t", "a,b", "c,d"}, pairs, "1\n2\n3\n"},
+      {"more callsigns than the search takes", {"-r", "b,c,d"}, "A>C:\n1\nA>E:\nno\nA>DX:\n2\nA>B:\n3\n", "1\n2\n3\n"},
+      {"more callsigns, one-line",
+       {"--one-line", "-r", "b,c,d"},
+       "A>C:1\nA>E:no\nA>DX:2\nA>E:>B\nA>B,X:3\n",
+       "1\n2\n3\n"},
+      {"more callsigns, whole messages",
+       {"--messages", "-s", "a,b,c"},
+       "A>X:\n1\nD>X:\nno\nC>X:\n2\n",
+       "A>X:\n1\nC>X:\n2\n"},
+      {"exact for each callsign",
+       {"--exact", "-r", "a,b"},
+       "X>AB:\nno\nX>B:\n1\nX>A-1:\nno\nX>A,AB:\n2\nX>BA:\nno\n",
+       "1\n2\n"},
+      {"a space is no list", {"-r", "a b"}, "X>A:\nno\nX>A B:\n1\n", "1\n"},
+      {"a callsign that no line holds, beside one that some do",
+       {"-r", "b:\nc,b"},
+       "A>B:\n1\n",
+       "1\n"},
+      {"APRS receivers", {"--aprs", "-r", "k1abc,w2def"},
+       "N0XYZ>APRS::K1ABC    :1\nN0XYZ>APRS::W2DEF    :2\nK1ABC>APRS::N0XYZ    :no\n",
+       "1\n2\n"},
+      {"APRS pairs", {"--aprs", "-t", "a,b", "c,d"},
+       "A>APRS::C        :1\nB>APRS::D        :2\nC>APRS::A        :no\nA>APRS::B        :no\n",
+       "1\n2\n"},
+      {"direction lines name the callsigns that the header holds",
+       {"-b", "k1abc,k1abc-9", "w2def"},
+       "K1ABC>W2DEF:\n1\nW2DEF>K1ABC-9:\n2\nW2DEF>K1ABC-9:\n3\nK1ABC-9>W2DEF:\n4\nK1ABC>W2DEF:\n5\n",
+       "K1ABC>W2DEF:\n1\nW2DEF>K1ABC-9:\n2\n3\nK1ABC-9>W2DEF:\n4\nK1ABC>W2DEF:\n5\n"},
+      {"the first direction first, in APRS messages",
+       {"--aprs", "-b", "a,b", "c"},
+       "A>APRS::C        :1\nC>APRS::B        :2\nB>APRS::C        :3\n",
+       "A>C:\n1\nC>B:\n2\nB>C:\n3\n"},
+  };
+  expect_reports(cases);
+}
+
 TEST(ScanLog, ConversationMarksEachChangeOfDirection) {
   testing_support::at_every_level([] {
     std::string many;

@@ -1,0 +1,148 @@
+#include "listing/header_matcher.h"
+
+#include <algorithm>
+
+namespace listing {
+
+namespace {
+
+constexpr std::size_t npos = std::string_view::npos;
+
+char folded(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// Whether header[at, at + text.size()) is the text, letters without case
+// where `fold` asks.
+bool holds_at(std::string_view header, std::size_t at, std::string_view text, bool fold) {
+  if (at > header.size() || header.size() - at < text.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if ((fold ? folded(header[at + i]) : header[at + i]) != text[i]) return false;
+  return true;
+}
+
+// Whether what a pattern's '*' stands for, header[from, to), all callsign
+// characters, may follow its text: for CALL-* nothing, or '-' first.
+bool fits_star(const Callsign& call, std::string_view header, std::size_t from, std::size_t to) {
+  return call.kind != Callsign::Kind::kWithSsid || from == to || header[from] == '-';
+}
+
+// Where the leftmost match of a sender that ends at header[arrow] begins,
+// or npos.
+std::size_t sender_start(const Callsign& call, std::string_view header, std::size_t arrow, bool fold) {
+  const std::size_t size = call.text.size();
+  auto stands_whole = [&](std::size_t at) {
+    return !call.whole || at == 0 || !is_callsign_character(header[at - 1]);
+  };
+  if (call.kind == Callsign::Kind::kPlain) {
+    if (arrow < size) return npos;
+    const std::size_t at = arrow - size;
+    return holds_at(header, at, call.text, fold) && stands_whole(at) ? at : npos;
+  }
+  // The star's run lies within the callsign characters before the '>'.
+  std::size_t run = arrow;
+  while (run > 0 && is_callsign_character(header[run - 1])) --run;
+  for (std::size_t at = run < size ? 0 : run - size; at + size <= arrow; ++at)
+    if (holds_at(header, at, call.text, fold) && fits_star(call, header, at + size, arrow) && stands_whole(at))
+      return at;
+  return npos;
+}
+
+// Where a match of a receiver that begins after header[arrow] ends, or npos.
+std::size_t receiver_end(const Callsign& call, std::string_view header, std::size_t arrow, bool fold) {
+  const std::size_t at = arrow + 1;
+  if (!holds_at(header, at, call.text, fold)) return npos;
+  std::size_t end = at + call.text.size();
+  if (call.kind == Callsign::Kind::kPlain)
+    return call.whole && end < header.size() && is_callsign_character(header[end]) ? npos : end;
+  const std::size_t fixed_end = end;
+  while (end < header.size() && is_callsign_character(header[end])) ++end;
+  return fits_star(call, header, fixed_end, end) ? end : npos;
+}
+
+bool is_plain(const std::vector<Callsign>& side) {
+  return side.size() == 1 && side[0].kind == Callsign::Kind::kPlain;
+}
+
+void add_once(std::vector<std::string>& texts, std::string text) {
+  if (std::find(texts.begin(), texts.end(), text) == texts.end()) texts.push_back(std::move(text));
+}
+
+}  // namespace
+
+HeaderMatcher::HeaderMatcher(const Selection& selection)
+    : directions_(selection.directions), fold_(selection.ignore_case), literal_(!fold_) {
+  for (const Direction& direction : directions_)
+    literal_ = literal_ && is_plain(direction.senders) && is_plain(direction.receivers);
+  if (!literal_) return;
+  for (const Direction& direction : directions_)
+    patterns_.push_back(direction.senders[0].text + ">" + direction.receivers[0].text);
+  whole_sender_ = directions_[0].senders[0].whole;
+  whole_receiver_ = directions_[0].receivers[0].whole;
+}
+
+std::optional<HeaderMatcher::Match> HeaderMatcher::match(std::string_view header) const {
+  for (std::size_t d = 0; d < directions_.size(); ++d) {
+    std::optional<Match> best;
+    for (std::size_t arrow = header.find('>'); arrow != npos; arrow = header.find('>', arrow + 1)) {
+      // Any sender goes with any receiver: the leftmost start and the
+      // farthest end at this '>' make its best match.
+      std::size_t start = npos;
+      for (const Callsign& call : directions_[d].senders)
+        start = std::min(start, sender_start(call, header, arrow, fold_));
+      if (start == npos || (best && start > best->start)) continue;
+      std::size_t end = npos;
+      for (const Callsign& call : directions_[d].receivers) {
+        const std::size_t at = receiver_end(call, header, arrow, fold_);
+        if (at != npos && (end == npos || at > end)) end = at;
+      }
+      if (end != npos && (!best || start < best->start || end > best->end)) best = Match{d, start, end};
+    }
+    if (best) return best;
+  }
+  return std::nullopt;
+}
+
+std::vector<std::string> HeaderMatcher::candidates() const {
+  std::vector<std::string> texts;
+  if (literal_) {
+    for (const std::string& pattern : patterns_)
+      if (can_be_in_a_line(pattern)) texts.push_back(pattern);
+    return texts;
+  }
+  for (const Direction& direction : directions_)
+    for (const Callsign& sender : direction.senders)
+      for (const Callsign& receiver : direction.receivers) {
+        // The text around the '>' that every match of the two holds.
+        std::string fixed = sender.kind == Callsign::Kind::kPlain ? sender.text + ">" : ">";
+        fixed += receiver.text;
+        if (fold_) fixed = ">";
+        if (can_be_in_a_line(fixed)) add_once(texts, std::move(fixed));
+      }
+  if (texts.size() > 2 || std::find(texts.begin(), texts.end(), ">") != texts.end()) texts = {">"};
+  return texts;
+}
+
+std::vector<std::string> HeaderMatcher::aprs_candidates() const {
+  if (fold_) return {"::"};
+  // The header holds no line feed, and no '>' in its sender: so what a
+  // sender's text holds up to its first '>' is in the line as it is, and a
+  // receiver's text follows the ':' before the receiver or a '>' in it.
+  std::vector<std::string> texts;
+  for (const Direction& direction : directions_)
+    for (const Callsign& sender : direction.senders)
+      for (const Callsign& receiver : direction.receivers) {
+        if ((sender.text + receiver.text).find('\n') != npos) continue;
+        const std::string lead =
+            sender.kind == Callsign::Kind::kPlain ? sender.text + ">" + receiver.text : sender.text;
+        const std::size_t arrow = lead.find('>');
+        if (!lead.empty() && arrow != 0) {
+          add_once(texts, lead.substr(0, arrow == npos ? npos : arrow + 1));
+        } else {
+          add_once(texts, ":" + receiver.text);
+          add_once(texts, ">" + receiver.text);
+        }
+      }
+  if (texts.size() > 2) texts = {"::"};
+  return texts;
+}
+
+}  // namespace listing

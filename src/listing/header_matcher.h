@@ -1,0 +1,72 @@
+// The test of a header against the callsigns of the command line: whether
+// it selects the message, in which direction, and what text names that
+// direction. The scan's kernel search only finds where a match may lie,
+// by texts that every match holds; the matcher decides.
+#ifndef LGSCAN_LISTING_HEADER_MATCHER_H_
+#define LGSCAN_LISTING_HEADER_MATCHER_H_
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "listing/command_line.h"
+
+namespace listing {
+
+// A line feed only ever ends a line: whether a text can be in one.
+inline bool can_be_in_a_line(std::string_view text) { return text.find('\n') >= text.size() - 1; }
+
+class HeaderMatcher {
+ public:
+  explicit HeaderMatcher(const Selection& selection);
+
+  // Where a direction's pattern matched: [start, end) of the header.
+  struct Match {
+    std::size_t direction;
+    std::size_t start;
+    std::size_t end;
+  };
+
+  // The first direction that `header` holds a match of, and of its matches
+  // the leftmost, and of those the longest, each '*' as long as it goes.
+  std::optional<Match> match(std::string_view header) const;
+
+  // Whether each direction is one plain callsign on either side, compared
+  // as the log has it: its pattern, sender '>' receiver, is then a text
+  // that a header holds, and the matches are the places where it stands
+  // whole as stands_whole() says. The scan tests such patterns itself.
+  bool literal() const { return literal_; }
+  // A literal direction's pattern.
+  const std::string& pattern(std::size_t direction) const { return patterns_[direction]; }
+  // Whether a literal match at text[at, at + length) stands whole where
+  // --exact asks it to.
+  bool stands_whole(std::string_view text, std::size_t at, std::size_t length) const {
+    return !(whole_sender_ && at > 0 && is_callsign_character(text[at - 1])) &&
+           !(whole_receiver_ && at + length < text.size() && is_callsign_character(text[at + length]));
+  }
+
+  // Texts that every match holds, each with the '>' between its sender and
+  // receiver, for the search in a log's lines: a literal direction's
+  // pattern, else the fixed part around that '>'; more than two give way
+  // to the '>' alone. A text that holds a line feed before its end, which
+  // no line holds, is left out.
+  std::vector<std::string> candidates() const;
+  // Texts that every APRS message line that a match selects holds: the
+  // header that the match is in, its sender '>' its receiver, is not the
+  // line's; more than two give way to the "::" that begins every message.
+  std::vector<std::string> aprs_candidates() const;
+
+ private:
+  std::vector<Direction> directions_;
+  bool fold_;
+  bool literal_;
+  std::vector<std::string> patterns_;
+  bool whole_sender_ = false;
+  bool whole_receiver_ = false;
+};
+
+}  // namespace listing
+
+#endif  // LGSCAN_LISTING_HEADER_MATCHER_H_
