@@ -7,20 +7,23 @@
 // and APRS packets: messages with padded and unpadded addressees, message
 // numbers of every form, acks and rejs, bulletins, third-party packets
 // nested, and the lines that a modem's console writes between packets.
+// The callsigns come in mixed case, and with SSIDs.
 #ifndef LGSCAN_TESTS_RANDOM_LOG_H_
 #define LGSCAN_TESTS_RANDOM_LOG_H_
 
 #include <cstdint>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace testing_support {
 
 inline std::string random_log(std::uint32_t seed, int lines) {
   std::mt19937 rng(seed);
   auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<std::uint32_t>(n)); };
-  static const char* const kCalls[] = {"A", "B", "XA", "CALLA", "CALLB", "n0call", "AB", "A-1", "B/P"};
-  auto call = [&] { return std::string(kCalls[pick(9)]); };
+  static const char* const kCalls[] = {"A",   "B",  "XA",  "CALLA", "CALLB", "n0call", "AB",
+                                       "A-1", "B/P", "a",  "callB", "Xa",   "A-12",  "b-1"};
+  auto call = [&] { return std::string(kCalls[pick(14)]); };
   // Among them lines that --one-line takes for headers: with a path, a
   // time stamp, a third-party text, a colon in the text.
   static const char* const kBodies[] = {"hello",
@@ -116,6 +119,31 @@ inline std::string random_log(std::uint32_t seed, int lines) {
   }
   if (pick(8) == 0) log.pop_back();
   return log;
+}
+
+// The selection words of a random command line: -r, -s, -t or -b with
+// lists of one to eight callsigns, plain ones and patterns of both kinds,
+// now and then --exact and --ignore-case before them.
+inline std::vector<std::string> random_selection(std::uint32_t seed) {
+  std::mt19937 rng(seed);
+  auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<std::uint32_t>(n)); };
+  static const char* const kCalls[] = {"a", "b", "xa", "calla", "callb", "n0call", "ab", "a-1", "b/p",
+                                       "a*", "call*", "a-*", "b-*", "*", "x*", "b:\n", "] b", "A-1*"};
+  auto list = [&] {
+    std::string words;
+    for (int k = 1 + (pick(3) == 0 ? pick(8) : pick(2)); k > 0; --k)
+      words += (words.empty() ? "" : ",") + std::string(kCalls[pick(18)]);
+    return words;
+  };
+  std::vector<std::string> words;
+  if (pick(3) == 0) words.push_back("--exact");
+  if (pick(3) == 0) words.push_back("--ignore-case");
+  static const char* const kOptions[] = {"-r", "-s", "-t", "-b"};
+  const int option = pick(4);
+  words.push_back(kOptions[option]);
+  words.push_back(list());
+  if (option >= 2) words.push_back(list());
+  return words;
 }
 
 }  // namespace testing_support

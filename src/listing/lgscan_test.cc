@@ -92,7 +92,9 @@ TEST(RunLgscan, EveryLineIsWrittenBeforeTheReadAfterIt) {
                                                                {"-t", "calla", "callb"},
                                                                {"--one-line", "-r", "b"},
                                                                {"--messages", "-b", "a", "b"},
-                                                               {"--messages", "--one-line", "-s", "a"}};
+                                                               {"--messages", "--one-line", "-s", "a"},
+                                                               {"-b", "a*,b", "callb-*"},
+                                                               {"--ignore-case", "-r", "a,b,xa"}};
   // The list as it is, and one of two slots that keeps 3 bits of a hash in
   // a slot and looks lines up three at a time, which grows past 8 slots by
   // hashing its lines again.
@@ -197,6 +199,10 @@ TEST(RunLgscan, HintsAtTheOptionThatWouldHaveFoundSomething) {
   const std::string aprs =
       "lgscan: no message matched; the log holds APRS messages, whose receiver is named in their text: try --aprs\n";
   const std::string cr = "lgscan: no message matched; the log's lines end in a CR alone: try --cr\n";
+  const std::string letter_case = "lgscan: no message matched; a header in other letter case would: try --ignore-case\n";
+  const std::string lower = "kd8mey-10>APRS,TCPIP*:\nhi\n";
+  // The header's line feed is the last byte looked at.
+  const std::string inside = std::string(65536 - 10, 'x') + "\n" + "A>k1abc:\n";
   const std::string monitor = "K1ABC>W2DEF,WIDE1-1*:hello\n[0.3] W2DEF>K1ABC:73\n";
   const std::string message = "W2DEF>APRS,TCPIP*::K1ABC    :hello{01\n";
   std::string far;
@@ -231,6 +237,16 @@ TEST(RunLgscan, HintsAtTheOptionThatWouldHaveFoundSomething) {
       {"a CR with the top bit set", {"-r", "n0xyz"}, "hello\x8dworld", cr},
       {"which 8-bit text keeps", {"--8bit", "-r", "n0xyz"}, "hello\x8dworld", ""},
       {"with --cr", {"--cr", "-r", "n0xyz"}, "hello\r", ""},
+      {"a header in other letter case", {"-s", "kd8mey-10"}, lower, letter_case},
+      {"a pattern in other letter case", {"-t", "KD8*", "a*"}, lower, letter_case},
+      {"with --ignore-case", {"--ignore-case", "-s", "kd8mey-9"}, lower, ""},
+      {"in other case but not whole", {"--exact", "-s", "kd8mey"}, lower, ""},
+      {"the one-line hint first", {"-r", "k1abc"}, "x>k1abc,WIDE:hello\n", one_line},
+      {"in a one-line header", {"--one-line", "-r", "k1abc"}, "x>k1abc,WIDE:hello\n", letter_case},
+      {"in an APRS addressee", {"--aprs", "-r", "k1abc"}, "X>APRS::k1abc    :hi\n", letter_case},
+      {"the CR hint first", {"-s", "kd8mey-10"}, "kd8mey-10>APRS:\rhi\r", cr},
+      {"in other letter case, its end the last byte looked at", {"-r", "k1abc"}, inside, letter_case},
+      {"in other letter case, past the bytes looked at", {"-r", "k1abc"}, "x" + inside, ""},
   };
   for (const HintCase& c : cases) {
     textio::MemorySource source(c.input, 1000);

@@ -331,6 +331,66 @@ TEST(ScanLog, ListsSelectByAnyOfTheirCallsigns) {
   expect_reports(cases);
 }
 
+TEST(ScanLog, APatternStandsForWholeCallsigns) {
+  const std::string ssids = "K1ABC>X:\n1\nK1ABC-7>X:\n2\nXK1ABC-7>X:\nno\nK1ABCD>X:\nno\nW1X,K1ABC-15>X:\n3\n";
+  const std::string heard = "X>K1ABC:\n1\nX>K1ABC-9:\n2\nX>K1ABCD:\nno\nX>K1ABC-9,WIDE1-1:\n3\n";
+  const std::vector<ScanCase> cases = {
+      {"every SSID of a sender", {"-s", "k1abc-*"}, ssids, "1\n2\n3\n"},
+      {"every SSID of a receiver", {"-r", "k1abc-*"}, heard, "1\n2\n3\n"},
+      {"every callsign with a prefix", {"-s", "k1*"}, "K1>X:\n1\nK1XYZ>X:\n2\nAK1>X:\nno\nK2A>X:\nno\n", "1\n2\n"},
+      {"every station", {"-r", "*"}, "A>B:\n1\nC>:\n2\n", "1\n2\n"},
+      {"every station, with --exact", {"--exact", "-s", "*"}, "A>B:\n1\n>C:\n2\n", "1\n2\n"},
+      {"a plain callsign beside a pattern keeps its rule",
+       {"-t", "k1*", "w2def"},
+       "K1A>W2DEFG:\n1\nXK1A>W2DEF:\nno\n",
+       "1\n"},
+      {"one-line", {"--one-line", "-s", "k1abc-*"}, "K1ABC-7>X:1\nK1ABCD>X:no\nX>Y:K1ABC>Z\nK1ABC>X,Y:2\n", "1\n2\n"},
+      {"whole messages", {"--messages", "-r", "k1*"}, "X>K1:\n1\nX>W1:\nno\n", "X>K1:\n1\n"},
+      {"APRS senders", {"--aprs", "-s", "k1abc-*"},
+       "K1ABC-7>APRS::X        :1\nK1ABCD>APRS::X        :no\n12:00 K1ABC>APRS::X        :2\n",
+       "1\n2\n"},
+      {"APRS receivers", {"--aprs", "-r", "k1*"},
+       "X>APRS::K1ABC-9  :1\nX>APRS::XK1      :no\nX>APRS,K1A::Y        :no\n",
+       "1\n"},
+      {"direction lines name the callsign that the header holds, upper-cased",
+       {"-b", "k1abc-*", "w2def"},
+       "K1ABC-9>W2DEF:\n1\nK1ABC-9>W2DEF,RELAY:\n2\nW2DEF>K1ABC:\n3\nK1ABC-ab>W2DEF:\n4\nK1ABC>W2DEF:\n5\n",
+       "K1ABC-9>W2DEF:\n1\n2\nW2DEF>K1ABC:\n3\nK1ABC-AB>W2DEF:\n4\nK1ABC>W2DEF:\n5\n"},
+      {"one-line direction lines, and a text that equals one",
+       {"--one-line", "-b", "a*", "b"},
+       "AX>B:AX>B:\nA>B:hi\nAX>B:AX>B:\n",
+       "AX>B:\nA>B:\nhi\nAX>B:\n"},
+  };
+  expect_reports(cases);
+}
+
+TEST(ScanLog, IgnoreCaseComparesLettersWithoutCase) {
+  const std::string feed =
+      "kd8mey-10>APRS,TCPIP*:\nlower\nKD8MEY-10>APRS:\nupper\nKd8Mey>APRS:\nmixed\nkd8meyx>APRS:\nno\n";
+  const std::vector<ScanCase> cases = {
+      {"without the option, only as given", {"-s", "kd8mey-10"}, feed, "upper\n"},
+      {"with it, in any case", {"--ignore-case", "-s", "kd8mey-*"}, feed, "lower\nupper\nmixed\n"},
+      {"exact", {"--ignore-case", "--exact", "-s", "KD8MEY"}, feed, "mixed\n"},
+      {"one-line", {"--ignore-case", "--one-line", "-r", "k1abc"}, "x>k1abc:1\nX>K1ABC:2\nX>K1XYZ:no\n", "1\n2\n"},
+      {"whole messages as the log has them",
+       {"--ignore-case", "--messages", "-r", "k1abc"},
+       "x>k1abc:\nHi\n",
+       "x>k1abc:\nHi\n"},
+      {"APRS addressees", {"--ignore-case", "--aprs", "-r", "k1abc"},
+       "X>APRS::k1abc    :one\nX>APRS::K1ABC    :ack1\nX>APRS::K1Abc    :two\n",
+       "one\ntwo\n"},
+      {"a change of case alone is no change of direction",
+       {"--ignore-case", "-b", "a", "b"},
+       "a>b:\n1\nA>B:\n2\nb>A:\n3\n",
+       "A>B:\n1\n2\nB>A:\n3\n"},
+      {"the option with the direction's own letters",
+       {"--ignore-case", "-b", "a", "b"},
+       "A>B:\n1\n",
+       "A>B:\n1\n"},
+  };
+  expect_reports(cases);
+}
+
 TEST(ScanLog, ConversationMarksEachChangeOfDirection) {
   testing_support::at_every_level([] {
     std::string many;
@@ -420,8 +480,14 @@ TEST(ScanLog, AgreesWithTheReferenceOnRandomLogs) {
     for (std::uint32_t seed = 0; seed < 1440; ++seed) {
       std::string input = testing_support::random_log(seed, 80);
       std::vector<std::string_view> words = modes[seed / listings.size() % modes.size()];
-      const auto& listing = listings[seed % listings.size()];
-      words.insert(words.end(), listing.begin(), listing.end());
+      const std::vector<std::string> drawn = testing_support::random_selection(seed);
+      // Every other seed a fixed listing, the others drawn at random.
+      if (seed % 2 == 0) {
+        const auto& listing = listings[seed / 2 % listings.size()];
+        words.insert(words.end(), listing.begin(), listing.end());
+      } else {
+        words.insert(words.end(), drawn.begin(), drawn.end());
+      }
       std::string expected =
           reference::report(input, testing_support::reference_of(parse_command_line(words)));
       std::size_t read_size = 1 + rng() % (seed % 2 ? 10 : 2000);
