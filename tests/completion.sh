@@ -32,9 +32,9 @@ expect() {
   fi
 }
 
-# The options that the command itself names in its help, from the line
-# that begins with "Options" on.
-named=$("$lgscan" --lf --help | sed -n '/^Options/,$p' | tr ' ' '\n' | grep '^--' | LC_ALL=C sort | tr '\n' ' ' | sed 's/ $//')
+# The options that the command itself names in its help: after the line
+# that begins with "Options", each line that begins with an option.
+named=$("$lgscan" --lf --help | sed -n '/^Options/,$p' | grep -o -e '^--[a-z0-9-]*' | LC_ALL=C sort | tr '\n' ' ' | sed 's/ $//')
 [ -n "$named" ] || { echo "completion: lgscan --help names no option"; exit 1; }
 expect "$named" lgscan --
 expect "$named -b -r -s -t" lgscan ''

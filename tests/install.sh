@@ -31,10 +31,10 @@ completed_options() {
     "$function" lgscan -- lgscan
     echo "${COMPREPLY[*]}"'
 }
-# The options in the order in which the command's help names them, on its
-# options line and the indented lines that go on from it.
-options=$("$prefix/bin/lgscan" --lf --help | sed -n '/^Options/,/^[^ O]/{/^Options\|^ /p}' |
-  grep -o -e '--[a-z0-9-]*' | paste -s -d ' ')
+# The options in the order in which the command's help names them: after
+# its options line, each line that begins with an option.
+options=$("$prefix/bin/lgscan" --lf --help | sed -n '/^Options/,$p' | grep -o -e '^--[a-z0-9-]*' |
+  paste -s -d ' ')
 # Says what was completed where it differs from the help's options.
 check_completion() {
   local completed

@@ -12,15 +12,26 @@ namespace listing {
 
 namespace {
 
-// The usage text is the help text without its last lines, which name the
-// options.
+// The usage text is the help text without its last lines, which say what
+// each option does and what a callsign may be.
 constexpr std::string_view kHelp =
     "Usage: lgscan -r call          *All messages received by callsign call*\n"
     "Usage: lgscan -s call          *All messages sent by callsign call*\n"
     "Usage: lgscan -t call1 call2   *All messages from call1 to call2*\n"
     "Usage: lgscan -b call1 call2   *All messages between call1 and call2*\n"
-    "Options, before the selection: --exact --lf --one-line --aprs --cr --8bit\n"
-    "                               --messages --help --version (see man lgscan)\n";
+    "Options, before the selection (see man lgscan):\n"
+    "--exact        match each callsign whole: no letter, digit, - or / beside it\n"
+    "--ignore-case  take the log's letters a to z as A to Z when selecting\n"
+    "--lf           end the lines written in a line feed alone, without a CR\n"
+    "--one-line     read headers that share their line with the message's text\n"
+    "--aprs         read APRS messages, which name their receiver in their text\n"
+    "--cr           take a CR alone for the end of a line too\n"
+    "--8bit         keep the log's bytes as they are, the top bit included\n"
+    "--messages     write each selected message whole, its header included\n"
+    "--help         write this text\n"
+    "--version      write the version\n"
+    "A call may be a list, k1abc,w2def, and end in *: k1* for every callsign that\n"
+    "begins with K1, k1abc-* for K1ABC and every K1ABC-SSID (-s k1abc sees none).\n";
 constexpr std::string_view kUsage = kHelp.substr(0, kHelp.find("Options"));
 
 constexpr std::string_view kVersion = "lgscan " LGSCAN_VERSION "\n";

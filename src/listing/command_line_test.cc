@@ -234,10 +234,19 @@ TEST(UsageText, FourLinesWithTheStarsInColumn32AndTheHelpAddsTheOptions) {
   }
   EXPECT_EQ(lines, 4);
   ASSERT_TRUE(help_text().starts_with(usage_text()));
-  const std::string_view options = help_text().substr(usage_text().size());
-  for (std::string_view option :
-       {"--exact", "--lf", "--one-line", "--8bit", "--messages", "--help", "--version"})
-    EXPECT_NE(options.find(option), std::string_view::npos) << option;
+  // After the options line, a line to each option that begins with it, and
+  // every line within 80 columns.
+  std::string_view help = help_text().substr(usage_text().size());
+  std::vector<std::string_view> options;
+  while (!help.empty()) {
+    const std::size_t lf = help.find('\n');
+    ASSERT_NE(lf, std::string_view::npos);
+    EXPECT_LT(lf, 80u) << help.substr(0, lf);
+    if (help.starts_with("--")) options.push_back(help.substr(0, help.find(' ')));
+    help.remove_prefix(lf + 1);
+  }
+  EXPECT_EQ(options, (std::vector<std::string_view>{"--exact", "--ignore-case", "--lf", "--one-line", "--aprs", "--cr",
+                                                     "--8bit", "--messages", "--help", "--version"}));
 }
 
 }  // namespace
