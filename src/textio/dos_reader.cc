@@ -5,23 +5,85 @@
 
 namespace textio {
 
-DosReader::DosReader(ByteSource& source, std::size_t read_size, InputBits bits)
+namespace {
+
+constexpr unsigned char kLineFeed = '\n';
+
+}  // namespace
+
+DosReader::DosReader(ByteSource& source, std::size_t read_size, InputBits bits, CarriageReturns crs)
     : source_(source),
       read_size_(std::max<std::size_t>(read_size, 1)),
       bits_(bits),
+      crs_(crs),
       raw_(2 * read_size_),
       clean_(kMaxPiece + 2 * read_size_) {}
+
+unsigned char DosReader::as_read(char byte) const {
+  const unsigned char raw = static_cast<unsigned char>(byte);
+  return bits_ == InputBits::kEightBit ? raw : raw & 0x7F;
+}
 
 DosReader::Raw DosReader::gather() {
   std::memmove(raw_.data(), raw_.data() + raw_consumed_, raw_size_ - raw_consumed_);
   raw_size_ -= raw_consumed_;
+  crs_judged_ -= raw_consumed_;
+  if (pending_cr_ != kNone) pending_cr_ -= raw_consumed_;
   raw_consumed_ = 0;
   if (!source_ended_) {
     std::size_t got = source_.read(raw_.data() + raw_size_, read_size_, error_);
     if (got == 0) source_ended_ = true;
     raw_size_ += got;
   }
+  if (crs_ == CarriageReturns::kEndLines) end_lines_at_crs();
   return {raw_.data(), raw_size_, source_ended_};
+}
+
+void DosReader::end_lines_at_crs() {
+  const kernels::Table& kernels = kernels::active();
+  const kernels::Cleaning& cleaning = bits_ == InputBits::kEightBit ? kernels.eight_bit : kernels.seven_bit;
+  char* const raw = raw_.data();
+  std::size_t from = crs_judged_;  // Where the bytes not yet looked at begin.
+  for (;;) {
+    if (pending_cr_ != kNone) {
+      std::size_t next = from;
+      while (next < raw_size_ && as_read(raw[next]) == kernels::kNul) ++next;
+      if (next == raw_size_ && !source_ended_) {
+        // Only NULs follow it so far: they go, so that what waits stays short.
+        raw_size_ = crs_judged_ = pending_cr_ + 1;
+        return;
+      }
+      if (!pending_after_lf_ && (next == raw_size_ || as_read(raw[next]) != kLineFeed)) raw[pending_cr_] = '\n';
+      pending_cr_ = kNone;
+    }
+    // The next CR; the text ends at a Ctrl-Z, and nothing after it is judged.
+    std::size_t at = from;
+    unsigned char found = 0;
+    while (at < raw_size_) {
+      at += cleaning.find_unclean(raw + at, raw_size_ - at);
+      if (at == raw_size_) break;
+      found = as_read(raw[at]);
+      if (found == kernels::kCarriageReturn || found == kernels::kEndOfText) break;
+      ++at;
+    }
+    if (at == raw_size_) {
+      std::size_t last = raw_size_;
+      while (last > from && as_read(raw[last - 1]) == kernels::kNul) --last;
+      if (last > from) lf_before_ = as_read(raw[last - 1]) == kLineFeed;
+      crs_judged_ = raw_size_;
+      return;
+    }
+    if (found == kernels::kEndOfText) {
+      crs_ = CarriageReturns::kDropped;  // Nothing after the end of the text is judged.
+      return;
+    }
+    std::size_t before = at;
+    while (before > from && as_read(raw[before - 1]) == kernels::kNul) --before;
+    pending_after_lf_ = before > from ? as_read(raw[before - 1]) == kLineFeed : lf_before_;
+    lf_before_ = false;
+    pending_cr_ = at;
+    from = crs_judged_ = at + 1;
+  }
 }
 
 kernels::PaddedText DosReader::next_window() {
@@ -45,10 +107,12 @@ kernels::PaddedText DosReader::next_window() {
       return raw_.text(0, cut);
     }
     // Otherwise it is cleaned behind the carried piece: up to the last line
-    // feed, or all of it when it has none, as a long line does.
-    const std::size_t take = cut > 0 ? cut : raw.size;
+    // feed, or all of it when it has none, as a long line does, but for a CR
+    // that waits to be judged.
+    const std::size_t take = cut > 0 ? cut : std::min(raw.size, pending_cr_);
     const std::size_t size =
         carry_ + cleaning.clean_copy(raw_.text(0, take), clean_.room(carry_, take), ended_);
+    at_ctrl_z_ = ended_;
     raw_consumed_ += take;
     const std::size_t whole =
         ended_ || (raw.last && take == raw.size) ? size : end_of_whole_pieces(clean_.data(), size);
@@ -64,6 +128,29 @@ kernels::PaddedText DosReader::next_window() {
   const kernels::PaddedText last = clean_.text(0, carry_);
   carry_ = 0;
   return last;
+}
+
+AfterCtrlZ DosReader::read_after_ctrl_z() {
+  AfterCtrlZ after;
+  if (!at_ctrl_z_) return after;
+  auto weigh = [&](const char* bytes, std::size_t size) {
+    after.bytes += size;
+    for (std::size_t i = 0; i < size && !after.holds_text; ++i) {
+      const unsigned char byte = as_read(bytes[i]);
+      after.holds_text = byte != kernels::kEndOfText && byte != kernels::kCarriageReturn &&
+                         byte != kLineFeed && byte != kernels::kNul;
+    }
+  };
+  // The last bytes cleaned, from the front of raw_, hold the Ctrl-Z.
+  std::size_t at = 0;
+  while (as_read(raw_.data()[at]) != kernels::kEndOfText) ++at;
+  weigh(raw_.data() + at + 1, raw_size_ - at - 1);
+  while (!source_ended_) {
+    const std::size_t got = source_.read(raw_.data(), read_size_, error_);
+    if (got == 0) source_ended_ = true;
+    weigh(raw_.data(), got);
+  }
+  return after;
 }
 
 }  // namespace textio
