@@ -29,6 +29,14 @@ DosReader::Raw DosReader::gather() {
   raw_size_ -= raw_consumed_;
   crs_judged_ -= raw_consumed_;
   if (pending_cr_ != kNone) pending_cr_ -= raw_consumed_;
+  if (unclean_ != kNone && unclean_ >= raw_consumed_) {
+    unclean_ -= raw_consumed_;
+  } else if (unclean_ != kNone) {
+    // The first that was handed out: the next is looked for among what is left.
+    const std::size_t judged = pending_cr_ != kNone ? pending_cr_ : crs_judged_;
+    const std::size_t at = cleaning().find_unclean(raw_.data(), judged);
+    unclean_ = at < judged ? at : kNone;
+  }
   raw_consumed_ = 0;
   if (!source_ended_) {
     std::size_t got = source_.read(raw_.data() + raw_size_, read_size_, error_);
@@ -39,10 +47,16 @@ DosReader::Raw DosReader::gather() {
   return {raw_.data(), raw_size_, source_ended_};
 }
 
-void DosReader::end_lines_at_crs() {
+const kernels::Cleaning& DosReader::cleaning() const {
   const kernels::Table& kernels = kernels::active();
-  const kernels::Cleaning& cleaning = bits_ == InputBits::kEightBit ? kernels.eight_bit : kernels.seven_bit;
+  return bits_ == InputBits::kEightBit ? kernels.eight_bit : kernels.seven_bit;
+}
+
+void DosReader::end_lines_at_crs() {
   char* const raw = raw_.data();
+  auto unclean_at = [&](std::size_t at) {
+    if (unclean_ == kNone) unclean_ = at;
+  };
   std::size_t from = crs_judged_;  // Where the bytes not yet looked at begin.
   for (;;) {
     if (pending_cr_ != kNone) {
@@ -53,36 +67,36 @@ void DosReader::end_lines_at_crs() {
         raw_size_ = crs_judged_ = pending_cr_ + 1;
         return;
       }
-      if (!pending_after_lf_ && (next == raw_size_ || as_read(raw[next]) != kLineFeed)) raw[pending_cr_] = '\n';
+      if (!pending_after_lf_ && (next == raw_size_ || as_read(raw[next]) != kLineFeed))
+        raw[pending_cr_] = '\n';
+      else
+        unclean_at(pending_cr_);
       pending_cr_ = kNone;
     }
-    // The next CR; the text ends at a Ctrl-Z, and nothing after it is judged.
-    std::size_t at = from;
-    unsigned char found = 0;
-    while (at < raw_size_) {
-      at += cleaning.find_unclean(raw + at, raw_size_ - at);
-      if (at == raw_size_) break;
-      found = as_read(raw[at]);
-      if (found == kernels::kCarriageReturn || found == kernels::kEndOfText) break;
-      ++at;
-    }
+    const kernels::CrStop stop = cleaning().end_lines_at_crs(raw + from, raw_size_ - from);
+    if (stop.unclean < stop.at) unclean_at(from + stop.unclean);
+    const std::size_t at = from + stop.at;
+    if (stop.at > 0) lf_before_ = stop.after_line_feed;
     if (at == raw_size_) {
-      std::size_t last = raw_size_;
-      while (last > from && as_read(raw[last - 1]) == kernels::kNul) --last;
-      if (last > from) lf_before_ = as_read(raw[last - 1]) == kLineFeed;
       crs_judged_ = raw_size_;
       return;
     }
-    if (found == kernels::kEndOfText) {
-      crs_ = CarriageReturns::kDropped;  // Nothing after the end of the text is judged.
+    const unsigned char byte = as_read(raw[at]);
+    if (byte == kernels::kCarriageReturn) {
+      // It waits for its next byte that is not NUL.
+      pending_cr_ = at;
+      pending_after_lf_ = lf_before_;
+      lf_before_ = false;
+      from = crs_judged_ = at + 1;
+      continue;
+    }
+    unclean_at(at);
+    if (byte == kernels::kEndOfText) {
+      crs_judged_ = at;  // Nothing after the end of the text is judged.
       return;
     }
-    std::size_t before = at;
-    while (before > from && as_read(raw[before - 1]) == kernels::kNul) --before;
-    pending_after_lf_ = before > from ? as_read(raw[before - 1]) == kLineFeed : lf_before_;
-    lf_before_ = false;
-    pending_cr_ = at;
-    from = crs_judged_ = at + 1;
+    for (from = at + 1; from < raw_size_ && as_read(raw[from]) == kernels::kNul;) ++from;
+    crs_judged_ = from;
   }
 }
 
@@ -91,7 +105,7 @@ kernels::PaddedText DosReader::next_window() {
   std::memmove(clean_.data(), clean_.data() + carry_at_, carry_);
   carry_at_ = 0;
   const kernels::Table& kernels = kernels::active();
-  const kernels::Cleaning& cleaning = bits_ == InputBits::kEightBit ? kernels.eight_bit : kernels.seven_bit;
+  const kernels::Cleaning& cleaning = this->cleaning();
   while (!ended_) {
     const Raw raw = gather();
     if (raw.size == 0 && raw.last) break;
@@ -102,7 +116,10 @@ kernels::PaddedText DosReader::next_window() {
       const std::size_t lf = kernels.find_last_line_feed(raw.bytes, raw.size);
       cut = lf == std::string_view::npos ? 0 : lf + 1;
     }
-    if (carry_ == 0 && cut > 0 && cleaning.find_unclean(raw.bytes, cut) == cut) {
+    const bool clean = carry_ == 0 && cut > 0 &&
+                       (crs_ == CarriageReturns::kEndLines ? unclean_ == kNone || unclean_ >= cut
+                                                           : cleaning.find_unclean(raw.bytes, cut) == cut);
+    if (clean) {
       raw_consumed_ += cut;
       return raw_.text(0, cut);
     }

@@ -81,13 +81,15 @@ class DosReader {
   // Reads as a line feed, in place, each CR of raw_ from crs_judged_ on that
   // ends a line and whose neighbours have arrived.
   void end_lines_at_crs();
+  // The cleaning kernels of the text's rule, at the level in use.
+  const kernels::Cleaning& cleaning() const;
   // A byte as the text's rule reads it.
   unsigned char as_read(char byte) const;
 
   ByteSource& source_;
   std::size_t read_size_;
   InputBits bits_;
-  CarriageReturns crs_;
+  const CarriageReturns crs_;
   // Bytes read and not yet consumed, from the front. What a read leaves
   // after its last line feed stays for the next one, and is shorter than a
   // read.
@@ -104,10 +106,13 @@ class DosReader {
   // (only NULs follow it, and they are dropped from raw_); pending_after_lf_
   // tells whether a line feed stands before it. lf_before_ tells whether the
   // last byte before crs_judged_ that is not NUL, as read, is a line feed.
+  // unclean_ is the first byte of raw_ so judged that is not clean text, so
+  // that a read needs no second look to be handed out where it was read.
   std::size_t crs_judged_ = 0;
   std::size_t pending_cr_ = kNone;
   bool pending_after_lf_ = false;
   bool lf_before_ = false;
+  std::size_t unclean_ = kNone;
   bool source_ended_ = false;
   bool ended_ = false;      // The text has ended: nothing more to hand out.
   bool at_ctrl_z_ = false;  // It ended at a Ctrl-Z, which raw_ holds.

@@ -227,17 +227,40 @@ std::vector<ReaderCase> cr_line_end_cases() {
       {"nuls between cr and lf", "a\r" + nuls300 + "\nb", {"a\n", "b"}},
       {"nuls after a cr", "a\r" + nuls300 + "b", {"a\n", "b"}},
       {"nuls before a cr", "a" + nuls300 + "\rb", {"a\n", "b"}},
-      {"0x8d is a cr", "a\x8d" "b", {"a\n", "b"}},
-      {"0x8d 0x8a is cr lf", "a\x8d\x8a" "b", {"a\n", "b"}},
+      {"0x8d is a cr",
+       "a\x8d"
+       "b",
+       {"a\n", "b"}},
+      {"0x8d 0x8a is cr lf",
+       "a\x8d\x8a"
+       "b",
+       {"a\n", "b"}},
       {"0x80 is a nul", "a\r\x80\nb", {"a\n", "b"}},
-      {"cr before the ctrl-z", "a\r\x1a" "b", {"a\n"}},
+      {"cr before the ctrl-z",
+       "a\r\x1a"
+       "b",
+       {"a\n"}},
       {"cr and nul before the ctrl-z", "a\r\0\x1a"s, {"a\n"}},
-      {"cr before 0x9a", "a\r\x9a" "b\r", {"a\n"}},
+      {"cr before 0x9a",
+       "a\r\x9a"
+       "b\r",
+       {"a\n"}},
       {"cr after the ctrl-z", "a\x1a\rb", {"a"}},
       {"cr ends a long line", x255 + "\r" + x255 + "y\r", {x255, "\n", x255, "y\n"}},
       {"crs in a long line", x255 + "\r\r", {x255, "\n", "\n"}},
-      {"8-bit: 0x8d is text", "a\x8d" "b\r", {"a\x8d" "b\n"}, k8},
-      {"8-bit: 0x8a is no line feed", "a\r\x8a" "b", {"a\n", "\x8a" "b"}, k8},
+      {"8-bit: 0x8d is text",
+       "a\x8d"
+       "b\r",
+       {"a\x8d"
+        "b\n"},
+       k8},
+      {"8-bit: 0x8a is no line feed",
+       "a\r\x8a"
+       "b",
+       {"a\n",
+        "\x8a"
+        "b"},
+       k8},
       {"8-bit: 0x80 is no nul", "a\r\x80\nb", {"a\n", "\x80\n", "b"}, k8},
       {"8-bit: cr lf", "\xe9\r\n\xe9\r", {"\xe9\n", "\xe9\n"}, k8},
   };
@@ -280,7 +303,9 @@ std::string awkward_bytes(std::mt19937& rng, std::size_t size) {
 
 constexpr CarriageReturns kBothCrs[] = {CarriageReturns::kDropped, CarriageReturns::kEndLines};
 
-const char* name(CarriageReturns crs) { return crs == CarriageReturns::kEndLines ? "crs end lines" : "crs dropped"; }
+const char* name(CarriageReturns crs) {
+  return crs == CarriageReturns::kEndLines ? "crs end lines" : "crs dropped";
+}
 
 // The reader's pieces and what it tells after a Ctrl-Z, against the model.
 void expect_as_the_model(std::string_view input, std::size_t read_size, InputBits bits, CarriageReturns crs) {
@@ -338,16 +363,28 @@ TEST(DosReader, TellsWhatFollowedTheCtrlZ) {
       {"no ctrl-z", "a\nb\n", {0, false}},
       {"ctrl-z last", "a\n\x1a", {0, false}},
       {"padding", "a\n\x1a\r\n\0\x1a\x1a"s, {5, false}},
-      {"text", "a\n\x1a" "b", {1, true}},
+      {"text",
+       "a\n\x1a"
+       "b",
+       {1, true}},
       {"text after padding", "a\n\x1a" + std::string(300, '\0') + "\r\nb\r\n", {305, true}},
       {"7-bit padding", "a\x1a\x8d\x8a\x80\x9a", {4, false}},
       {"8-bit: those bytes are text", "a\x1a\x8d\x8a\x80\x9a", {4, true}, k8},
-      {"7-bit: 0x9a ends the text", "a\x9a" "bc", {2, true}},
-      {"8-bit: 0x9a ends no text", "a\x9a" "bc", {0, false}, k8},
+      {"7-bit: 0x9a ends the text",
+       "a\x9a"
+       "bc",
+       {2, true}},
+      {"8-bit: 0x9a ends no text",
+       "a\x9a"
+       "bc",
+       {0, false},
+       k8},
       {"7-bit: 0xe2 is text", "a\x1a\xe2", {1, true}},
       {"a long tail", "a\x1a" + std::string(100000, 'x'), {100000, true}},
       {"ctrl-z before a long line", std::string(600, 'x') + "\x1a" + std::string(600, 'y'), {600, true}},
-      {"ctrl-z in a long line of nuls", "a" + std::string(600, '\0') + "\x1a" + std::string(600, '\0'), {600, false}},
+      {"ctrl-z in a long line of nuls",
+       "a" + std::string(600, '\0') + "\x1a" + std::string(600, '\0'),
+       {600, false}},
   };
   testing_support::at_every_level([&] {
     for (const TailCase& c : cases)
@@ -369,7 +406,10 @@ TEST(DosReader, TellsWhatFollowedTheCtrlZ) {
 }
 
 TEST(DosReader, RemembersAFailedReadAfterTheCtrlZ) {
-  MemorySource source("a\x1a" "bc", 1, EIO);
+  MemorySource source(
+      "a\x1a"
+      "bc",
+      1, EIO);
   DosReader reader(source, 1);
   EXPECT_EQ(reader.next_window().view(), "a");
   EXPECT_TRUE(reader.next_window().empty());
