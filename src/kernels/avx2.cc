@@ -54,12 +54,12 @@ LGSCAN_AVX2 std::uint64_t bits32(__m256i hits) {
 // The bytes of 32 that keep a block of 64 from fitting: line feeds, NULs,
 // Ctrl-Z, and in 7-bit text bytes with the top bit set.
 template <bool kKeepTopBit>
-LGSCAN_AVX2 __m256i unfit_for_crs(__m256i block) {
+LGSCAN_AVX2 __m256i unfit_for_crs(__m256i bytes) {
   const __m256i hits =
-      _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(block, _mm256_setzero_si256()),
-                                      _mm256_cmpeq_epi8(block, _mm256_set1_epi8('\n'))),
-                      _mm256_cmpeq_epi8(block, _mm256_set1_epi8(static_cast<char>(kEndOfText))));
-  return kKeepTopBit ? hits : _mm256_or_si256(hits, block);
+      _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(bytes, _mm256_setzero_si256()),
+                                      _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\n'))),
+                      _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(static_cast<char>(kEndOfText))));
+  return kKeepTopBit ? hits : _mm256_or_si256(hits, bytes);
 }
 
 // The 32 bytes with each CR made a line feed, by flipping the bits in which
@@ -85,11 +85,11 @@ LGSCAN_AVX2 CrStop end_lines_at_crs_avx2(char* text, std::size_t size) {
     CrMasks m{};
     for (std::size_t k = 0; k < 64; k += 32) {
       const __m256i raw = load32(p + k);
-      const __m256i block = kKeepTopBit ? raw : _mm256_and_si256(raw, _mm256_set1_epi8(0x7F));
-      m.cr |= bits32(_mm256_cmpeq_epi8(block, _mm256_set1_epi8(static_cast<char>(kCarriageReturn)))) << k;
-      m.line_feed |= bits32(_mm256_cmpeq_epi8(block, _mm256_set1_epi8('\n'))) << k;
-      m.nul |= bits32(_mm256_cmpeq_epi8(block, _mm256_setzero_si256())) << k;
-      m.end_of_text |= bits32(_mm256_cmpeq_epi8(block, _mm256_set1_epi8(static_cast<char>(kEndOfText)))) << k;
+      const __m256i bytes = kKeepTopBit ? raw : _mm256_and_si256(raw, _mm256_set1_epi8(0x7F));
+      m.cr |= bits32(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(static_cast<char>(kCarriageReturn)))) << k;
+      m.line_feed |= bits32(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\n'))) << k;
+      m.nul |= bits32(_mm256_cmpeq_epi8(bytes, _mm256_setzero_si256())) << k;
+      m.end_of_text |= bits32(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(static_cast<char>(kEndOfText)))) << k;
       if (!kKeepTopBit) m.top |= bits32(raw) << k;
     }
     return m;

@@ -80,37 +80,37 @@ CrStop end_lines_at_crs_sse2(char* text, std::size_t size) {
   const __m128i eot = _mm_set1_epi8(static_cast<char>(kEndOfText));
   const __m128i zero = _mm_setzero_si128();
   const __m128i flip = _mm_set1_epi8(static_cast<char>(kCarriageReturn ^ '\n'));
-  auto as_read = [](__m128i block) {
-    return kKeepTopBit ? block : _mm_and_si128(block, _mm_set1_epi8(0x7F));
+  auto as_read = [](__m128i bytes) {
+    return kKeepTopBit ? bytes : _mm_and_si128(bytes, _mm_set1_epi8(0x7F));
   };
   auto fits = [&](const char* p) {
     __m128i any = zero;
-    for (std::size_t k = 0; k < 64; k += 16) {
-      const __m128i block = load16(p + k);
+    for (std::size_t at = 0; at < 64; at += 16) {
+      const __m128i bytes = load16(p + at);
       const __m128i hits =
-          _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, zero), _mm_cmpeq_epi8(block, newline)),
-                       _mm_cmpeq_epi8(block, eot));
-      any = _mm_or_si128(any, kKeepTopBit ? hits : _mm_or_si128(hits, block));
+          _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, zero), _mm_cmpeq_epi8(bytes, newline)),
+                       _mm_cmpeq_epi8(bytes, eot));
+      any = _mm_or_si128(any, kKeepTopBit ? hits : _mm_or_si128(hits, bytes));
     }
     return mask16(any) == 0;
   };
   auto convert = [&](char* p) {
-    for (std::size_t k = 0; k < 64; k += 16) {
-      const __m128i block = load16(p + k);
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(p + k),
+    for (std::size_t at = 0; at < 64; at += 16) {
+      const __m128i block = load16(p + at);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(p + at),
                        _mm_xor_si128(block, _mm_and_si128(_mm_cmpeq_epi8(block, cr), flip)));
     }
   };
   auto masks = [&](const char* p) {
     CrMasks m{};
-    for (std::size_t k = 0; k < 64; k += 16) {
-      const __m128i raw = load16(p + k);
+    for (std::size_t at = 0; at < 64; at += 16) {
+      const __m128i raw = load16(p + at);
       const __m128i block = as_read(raw);
-      m.cr |= std::uint64_t{mask16(_mm_cmpeq_epi8(block, cr))} << k;
-      m.line_feed |= std::uint64_t{mask16(_mm_cmpeq_epi8(block, newline))} << k;
-      m.nul |= std::uint64_t{mask16(_mm_cmpeq_epi8(block, zero))} << k;
-      m.end_of_text |= std::uint64_t{mask16(_mm_cmpeq_epi8(block, eot))} << k;
-      if (!kKeepTopBit) m.top |= std::uint64_t{mask16(raw)} << k;
+      m.cr |= std::uint64_t{mask16(_mm_cmpeq_epi8(block, cr))} << at;
+      m.line_feed |= std::uint64_t{mask16(_mm_cmpeq_epi8(block, newline))} << at;
+      m.nul |= std::uint64_t{mask16(_mm_cmpeq_epi8(block, zero))} << at;
+      m.end_of_text |= std::uint64_t{mask16(_mm_cmpeq_epi8(block, eot))} << at;
+      if (!kKeepTopBit) m.top |= std::uint64_t{mask16(raw)} << at;
     }
     return m;
   };

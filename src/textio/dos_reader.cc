@@ -164,7 +164,7 @@ AfterCtrlZ DosReader::read_after_ctrl_z() {
   weigh(raw_.data() + at + 1, raw_size_ - at - 1);
   while (!source_ended_) {
     const std::size_t got = source_.read(raw_.data(), read_size_, error_);
-    if (got == 0) source_ended_ = true;
+    source_ended_ = got == 0;
     weigh(raw_.data(), got);
   }
   return after;
