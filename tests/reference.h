@@ -126,6 +126,7 @@ struct Listing {
   bool aprs = false;
   bool whole_messages = false;
   bool eight_bit = false;
+  bool cr_line_ends = false;
   // -r, -t and -b, which name a receiver.
   bool names_receiver = false;
 };
@@ -235,7 +236,7 @@ inline std::string report(std::string_view input, const Listing& listing) {
     for (const std::string& entry : found) seen = seen || entry == line;
     if (!seen) found.push_back(line);
   };
-  CharReader reader(input, listing.eight_bit);
+  CharReader reader(input, listing.eight_bit, listing.cr_line_ends);
   if (listing.aprs) {
     while (std::optional<std::string> line = reader.read_line(std::string::npos)) {
       const bool line_feed = line->back() == '\n';
@@ -302,7 +303,7 @@ inline constexpr std::size_t kSample = 65536;
 // its address.
 inline bool hints_at_one_line(std::string_view input, const Listing& listing) {
   if (listing.one_line || selects_any(input, listing)) return false;
-  CharReader reader(input.substr(0, kSample), listing.eight_bit);
+  CharReader reader(input.substr(0, kSample), listing.eight_bit, listing.cr_line_ends);
   bool shared = false;
   while (std::optional<std::string> line = reader.read_line()) {
     if (header(*line)) return false;
@@ -316,7 +317,7 @@ inline bool hints_at_one_line(std::string_view input, const Listing& listing) {
 // Whether the log's first 65,536 bytes hold an APRS message, whoever it
 // names, their lines read whole.
 inline bool sample_holds_aprs_message(std::string_view input, const Listing& listing) {
-  CharReader reader(input.substr(0, kSample), listing.eight_bit);
+  CharReader reader(input.substr(0, kSample), listing.eight_bit, listing.cr_line_ends);
   while (std::optional<std::string> line = reader.read_line(std::string::npos)) {
     if (line->back() == '\n') line->pop_back();
     if (aprs_message(*line)) return true;
@@ -337,11 +338,10 @@ inline bool sample_ends_lines_in_cr(std::string_view input, const Listing& listi
   return cr && !lf;
 }
 
-// The hint that a run which selects nothing gives, or nothing, with --cr
-// as `cr_line_ends` says.
-inline std::string hint(std::string_view input, const Listing& listing, bool cr_line_ends) {
+// The hint that a run which selects nothing gives, or nothing.
+inline std::string hint(std::string_view input, const Listing& listing) {
   if (selects_any(input, listing)) return "";
-  if (!cr_line_ends && sample_ends_lines_in_cr(input, listing))
+  if (!listing.cr_line_ends && sample_ends_lines_in_cr(input, listing))
     return "lgscan: no message matched; the log's lines end in a CR alone: try --cr\n";
   if (!listing.aprs && listing.names_receiver && sample_holds_aprs_message(input, listing))
     return "lgscan: no message matched; the log holds APRS messages, whose receiver is named in their text: "
@@ -349,6 +349,18 @@ inline std::string hint(std::string_view input, const Listing& listing, bool cr_
   if (!listing.aprs && hints_at_one_line(input, listing))
     return "lgscan: no message matched; the log's headers share their line with the text: try --one-line\n";
   return "";
+}
+
+// What a listing run that reads the whole log says on standard error after
+// the command line's warnings: the note on a Ctrl-Z that ended the text
+// early, then the hint.
+inline std::string diagnostics(std::string_view input, const Listing& listing) {
+  std::string lines;
+  const auto [bytes, text] = after_ctrl_z(input, listing.eight_bit);
+  if (text)
+    lines += "lgscan: the text ended at a Ctrl-Z; " + std::to_string(bytes) +
+             (bytes == 1 ? " byte after it was not read as text\n" : " bytes after it were not read as text\n");
+  return lines + hint(input, listing);
 }
 
 // Every line feed as CR LF.
