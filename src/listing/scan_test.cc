@@ -143,6 +143,7 @@ TEST(ScanLog, ListsTheBodyLinesOfSelectedMessages) {
 
 TEST(ScanLog, OneLineHeadersShareTheirLineWithTheFirstText) {
   const std::string x255(255, 'x');
+  const std::string x251(251, 'x');
   const std::vector<ScanCase> cases = {
       {"text after the address",
        {"--one-line", "-r", "b"},
@@ -159,10 +160,11 @@ TEST(ScanLog, OneLineHeadersShareTheirLineWithTheFirstText) {
        "at 13:45\n"},
       {"the text may hold arrows and colons", {"--one-line", "-r", "b"}, "A>B:x>y: z\n", "x>y: z\n"},
       {"no text makes no body line", {"--one-line", "-r", "b"}, "A>B:\nbody\nA>B:", "body\n"},
-      {"a text that spans two lines",
-       {"--one-line", "-r", "b"},
-       "A>B:first\nsecond\nC>D:no\nthird\nA>B:last\n",
-       "first\nsecond\nlast\n"},
+      {"lines after a header with text belong to no message",
+       {"--one-line", "-s", "k1abc"},
+       "W2DEF audio level = 55(22/13)\nK1ABC>W2DEF:first\nsecond\n# server\nW2DEF>K1ABC:no\nthird\n"
+       "K1ABC>N0XYZ:last\n",
+       "first\nlast\n"},
       {"a log with headers on their own line lists the same",
        {"--one-line", "-r", "b"},
        "early\nA>B:\nhello\nhi\nhello\nC>B:\nhi\nnew\n",
@@ -171,17 +173,19 @@ TEST(ScanLog, OneLineHeadersShareTheirLineWithTheFirstText) {
        {"--one-line", "-r", "b"},
        "A>B:\nkeep\nnote x>y: z\nlost\n",
        "keep\n"},
-      {"a colon before the arrow makes no header", {"--one-line", "-r", "b"}, "A>B:1\na:b>c\n", "1\na:b>c\n"},
+      {"a colon before the arrow makes no header", {"--one-line", "-r", "b"}, "A>B:\n1\na:b>c\n", "1\na:b>c\n"},
       {"exact callsigns in the address",
        {"--one-line", "--exact", "-r", "k1abc"},
        "X>K1ABC-9:no\nX>K1ABC,WIDE1-1*:1\nX>K1ABC*:2\nX>K1ABCD:no\n[X>K1ABC]:3\nX>K1ABC :4\nX>Y:>K1ABC\n",
        "1\n2\n3\n4\n"},
       // Each piece of a long line is tested on its own: here the second
-      // piece of the first line is a header, and no piece of the second is.
+      // piece of the first line is a header, and a header's text goes on in
+      // the pieces of its line up to its line feed or a piece that is a
+      // header.
       {"headers in the pieces of long lines",
        {"--one-line", "-r", "b"},
-       x255 + "A>B:text\n" + "C>D>" + x255 + ":no\nafter\n",
-       "text\nC>D>" + x255 + ":no\nafter\n"},
+       x255 + "A>B:text\n" + "A>B:" + x251 + "tail\nafter\n" + "A>B:" + x251 + "C>D:no\nmore\n",
+       "text\n" + x251 + "tail\n"},
       {"direction lines as without the option",
        {"--one-line", "-b", "a", "b"},
        "A>B:hi\nB>A:yo\nA>C:no\nA>B,RELAY*:hi\n",
@@ -213,10 +217,10 @@ TEST(ScanLog, WholeMessagesWithTheirHeadersAndNoDuplicateTest) {
        {"--messages", "-s", "a"},
        "A>B:\n1\n" + x300 + "C>A:\n2\n",
        "A>B:\n1\n" + x300.substr(0, 255)},
-      {"one-line messages whole",
+      {"one-line messages whole, each its line, or its body where it has no text",
        {"--messages", "--one-line", "-r", "b"},
-       "A>B:one\ntwo\nC>D:no\nA>B:one\n",
-       "A>B:one\ntwo\nA>B:one\n"},
+       "A>B:one\ntwo\nC>D:no\nA>B:one\nA>B:" + x300 + "\nnoise\nA>B:\nbody\n",
+       "A>B:one\nA>B:one\nA>B:" + x300 + "\nA>B:\nbody\n"},
       {"crlf and dirty bytes as the scan sees them",
        {"--messages", "-r", "b"},
        "A>B:\r\nh\xe9llo\r\nh\x00i\n"s,
@@ -303,13 +307,15 @@ TEST(ScanLog, AgreesWithTheReferenceOnRandomLogs) {
                                                                  {"--exact", "-s", "xa"},
                                                                  {"--exact", "-t", "a", "b"},
                                                                  {"--exact", "-b", "callb", "calla"},
-                                                                 {"--exact", "-b", "a", "xa"}};
+                                                                 {"--exact", "-b", "a", "xa"},
+                                                                 {"-r", "b "},
+                                                                 {"-s", "] b"}};
     // Each listing in every mode of the log's shape and of the report.
     const std::vector<std::vector<std::string_view>> modes = {
         {},         {"--one-line"},          {"--messages"}, {"--one-line", "--messages"},
-        {"--8bit"}, {"--8bit", "--one-line"}};
+        {"--8bit"}, {"--8bit", "--one-line"}, {"--aprs"}, {"--aprs", "--messages"}, {"--aprs", "--8bit"}};
     std::mt19937 rng(11);
-    for (std::uint32_t seed = 0; seed < 840; ++seed) {
+    for (std::uint32_t seed = 0; seed < 1440; ++seed) {
       std::string input = testing_support::random_log(seed, 80);
       std::vector<std::string_view> words = modes[seed / listings.size() % modes.size()];
       const auto& listing = listings[seed % listings.size()];
