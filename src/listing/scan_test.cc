@@ -229,6 +229,66 @@ TEST(ScanLog, WholeMessagesWithTheirHeadersAndNoDuplicateTest) {
   expect_reports(cases);
 }
 
+TEST(ScanLog, AprsMessagesNameTheirReceiverInTheirText) {
+  const std::string m300(300, 'm');
+  const std::string relayed = "K1ABC>APRS,WIDE2-1:}N0XYZ-7>APRS,TCPIP,K1ABC*::W2DEF    :relayed for N0XYZ-7\n";
+  const std::string exchange =
+      "W2DEF>APRS,TCPIP*,qAC,T2EAST::K1ABC    :hello{01\n"
+      "K1ABC>APRS::W2DEF    :ack01\n"
+      "W2DEF>APRS,TCPIP*,qAC,T2WEST::K1ABC    :hello{01\n"
+      "K1ABC>APRS,WIDE1-1::W2DEF    :fine, and you?{AB}CD\n"
+      "W2DEF>APRS::K1ABC    :rej7\n";
+  const std::vector<ScanCase> cases = {
+      {"the receiver in the text", {"--aprs", "-r", "k1abc"}, exchange, "hello\n"},
+      {"the sender in the address", {"--aprs", "-s", "k1abc"}, exchange, "fine, and you?\n"},
+      {"a third-party packet's inner sender", {"--aprs", "-s", "n0xyz-7"}, relayed, "relayed for N0XYZ-7\n"},
+      {"not its outer one", {"--aprs", "-s", "k1abc"}, relayed, ""},
+      {"nested", {"--aprs", "-t", "c", "d"}, "A>B:}B>C:}C>APRS::D        :deep\n", "deep\n"},
+      {"a } whose rest is no packet", {"--aprs", "-r", "d"}, "A>B:}no packet ::D        :x\n", ""},
+      {"an empty callsign in both directions",
+       {"--aprs", "-b", "", "w2def"},
+       exchange + relayed,
+       "W2DEF>:\nhello\n>W2DEF:\nW2DEF>:\n>W2DEF:\nfine, and you?\nW2DEF>:\n>W2DEF:\nrelayed for N0XYZ-7\n"},
+      {"a bulletin", {"--aprs", "-r", "bln1"}, "A>APRS::BLN1     :net tonight\n", "net tonight\n"},
+      {"both directions, acknowledgements turning it",
+       {"--aprs", "-b", "k1abc", "w2def"},
+       exchange,
+       "W2DEF>K1ABC:\nhello\nK1ABC>W2DEF:\nW2DEF>K1ABC:\nK1ABC>W2DEF:\nfine, and you?\nW2DEF>K1ABC:\n"},
+      {"other packets and lines are no messages",
+       {"--aprs", "-r", "k1abc"},
+       "W2DEF audio level = 55(22/13)\nW2DEF>APRS:!4903.50N/07201.75W-\nW2DEF>K1ABC:direct\n"
+       "W2DEF>APRS::K1ABC:short\n# server\n[0.3] W2DEF>APRS::K1ABC    :yes\nnext line\n",
+       "yes\n"},
+      {"a time stamp before the source is the sender's",
+       {"--aprs", "--exact", "-s", "w2def"},
+       "12:00 W2DEF>APRS::K1ABC    :one\nXW2DEF>APRS::K1ABC    :two\n",
+       "one\n"},
+      {"message numbers of every form, and texts that are none",
+       {"--aprs", "-r", "b"},
+       "A>C::B        :a{1\nA>C::B        :b{12345\nA>C::B        :c{123456\nA>C::B        :d{A}\n"
+       "A>C::B        :e{A}BCDEF\nA>C::B        :f{A}BCDEFG\nA>C::B        :g{}\nA>C::B        :{1\n"
+       "A>C::B        :ack{1\nA>C::B        :ACK01\nA>C::B        :ack123456\nA>C::B        :rej12345{9\n"
+       "A>C::B        :a",
+       "a\nb\nc{123456\nd\ne\nf{A}BCDEFG\ng{}\nACK01\nack123456\na"},
+      {"lines read whole", {"--aprs", "-r", "b"}, "A>C::B        :" + m300 + "{1\n", m300 + "\n"},
+      {"repeats of a long text",
+       {"--aprs", "-r", "b"},
+       "A>C::B        :" + m300 + "{1\nA>C::B        :" + m300 + "\nA>C::B        :" + m300,
+       m300 + "\n" + m300},
+      {"a text that equals a direction line listed already",
+       {"--aprs", "-b", "a", "b"},
+       "A>C::B        :A>B:\nA>C::B        :hi\n",
+       "A>B:\nhi\n"},
+      {"whole packets once, a retry or another path left out",
+       {"--aprs", "--messages", "-b", "k1abc", "w2def"},
+       exchange + "12:01 [0.3] W2DEF>APRS,WIDE1-1::K1ABC    :hello{01\nW2DEF>APRS::K1ABC    :hello{02\n",
+       "W2DEF>APRS,TCPIP*,qAC,T2EAST::K1ABC    :hello{01\nK1ABC>APRS::W2DEF    :ack01\n"
+       "K1ABC>APRS,WIDE1-1::W2DEF    :fine, and you?{AB}CD\nW2DEF>APRS::K1ABC    :rej7\n"
+       "W2DEF>APRS::K1ABC    :hello{02\n"},
+  };
+  expect_reports(cases);
+}
+
 TEST(ScanLog, ConversationMarksEachChangeOfDirection) {
   testing_support::at_every_level([] {
     std::string many;
