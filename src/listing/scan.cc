@@ -313,14 +313,7 @@ void Scanner::take_packet(kernels::PaddedText line) {
   const std::optional<AprsMessage> message = aprs_message(line.view());
   if (!message) return;
   aprs_header_.assign(message->sender).append(1, '>').append(message->receiver);
-  if (matcher_.literal()) {
-    const bool first = holds_match(aprs_header_, matcher_.pattern(0));
-    if (!first && !(selection_.between_mode && holds_match(aprs_header_, matcher_.pattern(1)))) return;
-    if (found_ != nullptr && selection_.between_mode)
-      conversation_.mark_direction(matcher_.pattern(first ? 0 : 1), *found_);
-  } else if (!selects(aprs_header_)) {
-    return;
-  }
+  if (!selects(aprs_header_)) return;
   selected_any_ = true;
   if (messages_ != nullptr) {
     // A retry, or the same message heard by another path or at another
