@@ -31,7 +31,10 @@ class Conversation {
   // Each direction line listed, exactly like a bare header; the list keeps
   // a view of each until its batch is looked up.
   std::unordered_set<std::string> listed_;
-  const std::string* last_ = nullptr;  // No direction line listed yet.
+  // The last direction line listed and the one before it, which a
+  // conversation most often turns back to; nothing before them.
+  const std::string* last_ = nullptr;
+  const std::string* before_last_ = nullptr;
 };
 
 }  // namespace listing

@@ -14,8 +14,16 @@ char folded(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 
 // where `fold` asks.
 bool holds_at(std::string_view header, std::size_t at, std::string_view text, bool fold) {
   if (at > header.size() || header.size() - at < text.size()) return false;
+  // Most texts differ from the header in their first byte or two: a loop
+  // ends there sooner than a call would.
   for (std::size_t i = 0; i < text.size(); ++i)
     if ((fold ? folded(header[at + i]) : header[at + i]) != text[i]) return false;
+  return true;
+}
+
+bool all_callsign_characters(std::string_view text) {
+  for (char c : text)
+    if (!is_callsign_character(c)) return false;
   return true;
 }
 
@@ -37,9 +45,14 @@ std::size_t sender_start(const Callsign& call, std::string_view header, std::siz
     const std::size_t at = arrow - size;
     return holds_at(header, at, call.text, fold) && stands_whole(at) ? at : npos;
   }
-  // The star's run lies within the callsign characters before the '>'.
+  // The star's run lies within the callsign characters before the '>'; a
+  // text of such characters alone, standing whole, begins where they do.
   std::size_t run = arrow;
   while (run > 0 && is_callsign_character(header[run - 1])) --run;
+  if (all_callsign_characters(call.text))
+    return run + size <= arrow && holds_at(header, run, call.text, fold) && fits_star(call, header, run + size, arrow)
+               ? run
+               : npos;
   for (std::size_t at = run < size ? 0 : run - size; at + size <= arrow; ++at)
     if (holds_at(header, at, call.text, fold) && fits_star(call, header, at + size, arrow) && stands_whole(at))
       return at;
@@ -66,10 +79,38 @@ void add_once(std::vector<std::string>& texts, std::string text) {
   if (std::find(texts.begin(), texts.end(), text) == texts.end()) texts.push_back(std::move(text));
 }
 
+// The byte, and with `fold` its lower-case letter too.
+std::vector<unsigned char> cases_of(char c, bool fold) {
+  const auto byte = static_cast<unsigned char>(c);
+  if (fold && c >= 'A' && c <= 'Z') return {byte, static_cast<unsigned char>(byte - 'A' + 'a')};
+  return {byte};
+}
+
 }  // namespace
 
 HeaderMatcher::HeaderMatcher(const Selection& selection)
     : directions_(selection.directions), fold_(selection.ignore_case), literal_(!fold_) {
+  for (const Direction& direction : directions_) {
+    NextToArrow& next = next_to_arrow_.emplace_back();
+    for (const Callsign& call : direction.senders) {
+      if (call.text.empty()) next.before.fill(true);
+      if (call.text.empty()) continue;
+      for (unsigned char c : cases_of(call.text.back(), fold_)) next.before[c] = true;
+      // The star's run, where it is not empty, ends in a callsign character.
+      if (call.kind != Callsign::Kind::kPlain)
+        for (std::size_t c = 0; c < kNoByte; ++c)
+          next.before[c] = next.before[c] || is_callsign_character(static_cast<char>(c));
+    }
+    for (const Callsign& call : direction.receivers) {
+      if (call.text.empty()) next.after.set();
+      if (call.text.empty()) continue;
+      // The second byte, where the text has none, may be any.
+      for (unsigned char first : cases_of(call.text[0], fold_))
+        for (std::size_t second = 0; second < 256; ++second)
+          if (call.text.size() == 1 || std::ranges::count(cases_of(call.text[1], fold_), second) > 0)
+            next.after.set(first << 8 | second);
+    }
+  }
   for (const Direction& direction : directions_)
     literal_ = literal_ && is_plain(direction.senders) && is_plain(direction.receivers);
   if (!literal_) return;
@@ -79,19 +120,27 @@ HeaderMatcher::HeaderMatcher(const Selection& selection)
   whole_receiver_ = directions_[0].receivers[0].whole;
 }
 
-std::optional<HeaderMatcher::Match> HeaderMatcher::match(std::string_view header) const {
+std::optional<HeaderMatcher::Match> HeaderMatcher::match(std::string_view header, Which which) const {
+  const bool any = which == Which::kAny;
   for (std::size_t d = 0; d < directions_.size(); ++d) {
     std::optional<Match> best;
+    const NextToArrow& next = next_to_arrow_[d];
     for (std::size_t arrow = header.find('>'); arrow != npos; arrow = header.find('>', arrow + 1)) {
+      const std::size_t before = arrow > 0 ? static_cast<unsigned char>(header[arrow - 1]) : kNoByte;
+      auto byte = [&](std::size_t at) { return at < header.size() ? static_cast<unsigned char>(header[at]) : 0u; };
+      if (!next.before[before] || !next.after[byte(arrow + 1) << 8 | byte(arrow + 2)]) continue;
       // Any sender goes with any receiver: the leftmost start and the
       // farthest end at this '>' make its best match.
       std::size_t start = npos;
-      for (const Callsign& call : directions_[d].senders)
+      for (const Callsign& call : directions_[d].senders) {
         start = std::min(start, sender_start(call, header, arrow, fold_));
+        if (any && start != npos) break;
+      }
       if (start == npos || (best && start > best->start)) continue;
       std::size_t end = npos;
       for (const Callsign& call : directions_[d].receivers) {
         const std::size_t at = receiver_end(call, header, arrow, fold_);
+        if (any && at != npos) return Match{d, start, at};
         if (at != npos && (end == npos || at > end)) end = at;
       }
       if (end != npos && (!best || start < best->start || end > best->end)) best = Match{d, start, end};

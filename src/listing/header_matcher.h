@@ -5,6 +5,8 @@
 #ifndef LGSCAN_LISTING_HEADER_MATCHER_H_
 #define LGSCAN_LISTING_HEADER_MATCHER_H_
 
+#include <array>
+#include <bitset>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -30,8 +32,11 @@ class HeaderMatcher {
   };
 
   // The first direction that `header` holds a match of, and of its matches
-  // the leftmost, and of those the longest, each '*' as long as it goes.
-  std::optional<Match> match(std::string_view header) const;
+  // the leftmost, and of those the longest, each '*' as long as it goes;
+  // or, for a caller that only asks whether there is one, the first match
+  // found.
+  enum class Which { kLeftmostLongest, kAny };
+  std::optional<Match> match(std::string_view header, Which which = Which::kLeftmostLongest) const;
 
   // Whether each direction is one plain callsign on either side, compared
   // as the log has it: its pattern, sender '>' receiver, is then a text
@@ -59,7 +64,19 @@ class HeaderMatcher {
   std::vector<std::string> aprs_candidates() const;
 
  private:
+  // Whether a byte may stand right before a direction's '>' in a match, as
+  // its sender's last (kNoByte for the header's start), and whether two may
+  // stand right after it, as its receiver's first two (a NUL, which clean
+  // text never holds, for the header's end): a cheap test that most
+  // headers fail.
+  static constexpr std::size_t kNoByte = 256;
+  struct NextToArrow {
+    std::array<bool, kNoByte + 1> before{};
+    std::bitset<1 << 16> after;
+  };
+
   std::vector<Direction> directions_;
+  std::vector<NextToArrow> next_to_arrow_;
   bool fold_;
   bool literal_;
   std::vector<std::string> patterns_;

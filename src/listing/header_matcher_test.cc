@@ -83,9 +83,16 @@ TEST(HeaderMatcher, FindsTheLeftmostLongestMatchOfTheFirstDirectionThatHasOne) {
     const std::optional<HeaderMatcher::Match> match = HeaderMatcher(command.selection).match(c.header);
     if (c.text.empty()) {
       EXPECT_FALSE(match) << c.words.back() << " in " << c.header;
+      EXPECT_FALSE(HeaderMatcher(command.selection).match(c.header, HeaderMatcher::Which::kAny));
       continue;
     }
     ASSERT_TRUE(match) << c.words.back() << " in " << c.header;
+    // Asked only whether there is one, the matcher finds one, of the same
+    // direction.
+    const std::optional<HeaderMatcher::Match> any =
+        HeaderMatcher(command.selection).match(c.header, HeaderMatcher::Which::kAny);
+    ASSERT_TRUE(any) << c.words.back() << " in " << c.header;
+    EXPECT_EQ(any->direction, c.direction) << c.words.back() << " in " << c.header;
     EXPECT_EQ(c.header.substr(match->start, match->end - match->start), c.text) << c.words.back() << " in " << c.header;
     EXPECT_EQ(match->direction, c.direction) << c.words.back() << " in " << c.header;
   }

@@ -96,9 +96,12 @@ LGSCAN_STEP bool Scanner::holds_match(std::string_view text, std::string_view pa
 }
 
 bool Scanner::selects(std::string_view header) {
-  const std::optional<HeaderMatcher::Match> match = matcher_.match(header);
+  // Only a direction line needs the match that names it.
+  const bool names_direction = found_ != nullptr && selection_.between_mode;
+  const std::optional<HeaderMatcher::Match> match =
+      matcher_.match(header, names_direction ? HeaderMatcher::Which::kLeftmostLongest : HeaderMatcher::Which::kAny);
   if (!match) return false;
-  if (found_ != nullptr && selection_.between_mode)
+  if (names_direction)
     conversation_.mark_direction(upper_case(header.substr(match->start, match->end - match->start)), *found_);
   return true;
 }
