@@ -123,11 +123,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const reference::Listing listing = testing_support::reference_of(command);
   require(large.status == 0, "a report without status 0");
   // Memory streams never fail: the only messages are the command line's
-  // warnings and the hint at --one-line.
+  // warnings and the hint.
   std::string messages;
   for (const std::string& warning : command.warnings) messages += "lgscan: " + warning + "\n";
-  if (reference::hints_at_one_line(log, listing))
-    messages += "lgscan: no message matched; the log's headers share their line with the text: try --one-line\n";
+  messages += reference::hint(log, listing, command.cr_line_ends);
   require(large.err == messages, "the diagnostics differ from the command line's and the log's");
   const std::string banner = text(selection.banner);
   require(large.out.compare(0, banner.size(), banner) == 0, "the report does not begin with the banner");
@@ -136,8 +135,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   require(report == text(reference::report(log, listing)), "the report differs from the reference");
   // With --one-line, the text after a long header's address is shorter than
   // a piece, and runs together with the next piece into a line that may
-  // stand elsewhere too.
-  if (!selection.between_mode && !command.whole_messages && !selection.one_line) check_no_repeats(report);
+  // stand elsewhere too; with --aprs every line is whole.
+  if (!selection.between_mode && !command.whole_messages && (!selection.one_line || selection.aprs))
+    check_no_repeats(report);
 
   textio::MemorySource source(log, small);
   textio::DosReader reader(source, small);

@@ -3,7 +3,10 @@
 // some with two arrows or two directions, repeating body lines, lines that
 // --one-line takes for headers, and now and then the awkward bytes (CR, NUL,
 // top bit set, Ctrl-Z), lines of hundreds of characters that cross every
-// piece and buffer boundary, and repeating lines of up to 255 characters.
+// piece and buffer boundary, and repeating lines of up to 255 characters;
+// and APRS packets: messages with padded and unpadded addressees, message
+// numbers of every form, acks and rejs, bulletins, third-party packets
+// nested, and the lines that a modem's console writes between packets.
 #ifndef LGSCAN_TESTS_RANDOM_LOG_H_
 #define LGSCAN_TESTS_RANDOM_LOG_H_
 
@@ -39,10 +42,40 @@ inline std::string random_log(std::uint32_t seed, int lines) {
                                         "CALLB>CALLA:CALLB>CALLA:",
                                         "CALLA>CALLB:CALLA>CALLB:",
                                         // A header in 7-bit text only, where 0xBA reads as ':'.
-                                        "Temp >30 en Per\xc3\xba"};
+                                        "Temp >30 en Per\xc3\xba",
+                                        "B audio level = 55(22/13)",
+                                        "# aprsc 2.1.14-g5e22b37",
+                                        "[0.3] Fx25 decoded"};
+  // An APRS packet: most of them messages, to addressees of nine
+  // characters and some of other lengths, which make no message.
+  auto aprs_packet = [&] {
+    static const char* const kAddressees[] = {"A        ", "B        ", "CALLA    ", "XA       ", "BLN1     ",
+                                              "n0call   ", "A-1      ", "CALLB    ", "B/P      ", "B",
+                                              "B         ", "A>B      ", "XA>B:    "};
+    static const char* const kTexts[] = {"hello",   "hi",           "ack01",       "rej7",    "ack",
+                                         "ACK01",   "ack12345",     "rej123456",   "",        "CALLB>CALLA:",
+                                         "x>y: z",  "hi{",          "a{1{2",       "}A>B::B        :x"};
+    static const char* const kNumbers[] = {"",       "",     "{01",     "{AB}",     "{AB}CD",    "{12345",
+                                           "{123456", "{}",  "{A}12345", "{A}123456", "{5"};
+    std::string packet = pick(4) == 0 ? "12:00:01 [0.3] " : pick(20) == 0 ? std::string(300, 'p') : "";
+    packet += call() + (pick(2) == 0 ? ">APRS,TCPIP*,qAC:" : ">APRS,WIDE1-1:");
+    for (int nested = pick(5) == 0 ? 1 + pick(2) : 0; nested > 0; --nested)
+      packet += "}" + call() + ">APRS,TCPIP," + call() + "*:";
+    switch (pick(6)) {
+      case 0:
+        return packet + "!4903.50N/07201.75W-";
+      case 1:
+        return packet + ">status";
+      default:
+        // Now and then a text that, read whole, makes a line over a piece long.
+        const std::string text = pick(8) == 0 ? std::string(static_cast<std::size_t>(200 + pick(300)), 'm')
+                                              : std::string(kTexts[pick(14)]);
+        return packet + ":" + kAddressees[pick(13)] + ":" + text + kNumbers[pick(11)];
+    }
+  };
   std::string log;
   for (int i = 0; i < lines; ++i) {
-    switch (pick(10)) {
+    switch (pick(12)) {
       case 0:
       case 1:
       case 2:
@@ -71,8 +104,12 @@ inline std::string random_log(std::uint32_t seed, int lines) {
         log += std::string(static_cast<std::size_t>(length), static_cast<char>('a' + pick(2)));
         break;
       }
+      case 7:
+      case 8:
+        log += aprs_packet();
+        break;
       default:
-        log += kBodies[pick(18)];
+        log += kBodies[pick(21)];
         break;
     }
     log += pick(5) == 0 ? "\r\n" : "\n";

@@ -83,12 +83,19 @@ struct Listing {
   bool exact_sender = false;
   bool exact_receiver = false;
   bool one_line = false;
+  bool aprs = false;
   bool whole_messages = false;
   bool eight_bit = false;
+  // -r, -t and -b, which name a receiver.
+  bool names_receiver = false;
 };
 
 inline bool callsign_character(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '/';
+}
+
+inline bool letter_or_digit(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
 }
 
 // Whether `pattern` occurs in the header, standing whole where asked.
@@ -103,10 +110,66 @@ inline bool holds(const std::string& header, const std::string& pattern, const L
   return false;
 }
 
+// An APRS message, read from a whole line without its line feed.
+struct AprsMessage {
+  std::string sender;    // The address before its first '>'.
+  std::string receiver;  // The addressee, its padding spaces gone.
+  std::string text;      // Without its message number.
+  std::string number;    // With its '{'; empty when there is none.
+  bool acknowledgement = false;
+};
+
+inline std::optional<AprsMessage> aprs_message(std::string line) {
+  for (;;) {
+    const std::size_t colon = address_end(line);
+    if (colon == std::string::npos) return std::nullopt;
+    const std::string sender = line.substr(0, line.find('>'));
+    const std::string text = line.substr(colon + 1);
+    if (!text.empty() && text[0] == '}') {
+      line = text.substr(1);
+      continue;
+    }
+    if (text.size() < 11 || text[0] != ':' || text[10] != ':') return std::nullopt;
+    AprsMessage message;
+    message.sender = sender;
+    message.receiver = text.substr(1, 9);
+    while (!message.receiver.empty() && message.receiver.back() == ' ') message.receiver.pop_back();
+    message.text = text.substr(11);
+    // A message number: '{', 1 to 5 letters or digits, then perhaps '}'
+    // and 0 to 5 of them, at the very end.
+    for (std::size_t brace = 0; brace < message.text.size(); ++brace) {
+      if (message.text[brace] != '{') continue;
+      std::size_t i = brace + 1, first = 0, second = 0;
+      while (i < message.text.size() && letter_or_digit(message.text[i])) ++i, ++first;
+      bool closed = i < message.text.size() && message.text[i] == '}';
+      if (closed)
+        for (++i; i < message.text.size() && letter_or_digit(message.text[i]); ++i) ++second;
+      if (i == message.text.size() && first >= 1 && first <= 5 && second <= 5) {
+        message.number = message.text.substr(brace);
+        message.text.resize(brace);
+        break;
+      }
+    }
+    const std::string& t = message.text;
+    bool answer = t.size() >= 3 && t.size() <= 8 && (t.compare(0, 3, "ack") == 0 || t.compare(0, 3, "rej") == 0);
+    for (std::size_t i = 3; answer && i < t.size(); ++i) answer = letter_or_digit(t[i]);
+    message.acknowledgement = answer;
+    return message;
+  }
+}
+
+// The callsign at the end of a sender's address.
+inline std::string sender_callsign(const std::string& sender) {
+  std::size_t start = sender.size();
+  while (start > 0 && callsign_character(sender[start - 1])) --start;
+  return sender.substr(start);
+}
+
 // The report (before line feeds become CR LF) of a listing.
 inline std::string report(std::string_view input, const Listing& listing) {
   std::vector<std::string> found;
   std::string messages;
+  std::vector<std::string> written;  // With --messages --aprs.
   char last_direction = '-';
   auto matches = [&](const std::string& h) {
     if (!listing.between_mode) return holds(h, listing.pattern1, listing);
@@ -133,19 +196,48 @@ inline std::string report(std::string_view input, const Listing& listing) {
     if (!seen) found.push_back(line);
   };
   CharReader reader(input, listing.eight_bit);
-  bool selected = false;
+  if (listing.aprs) {
+    while (std::optional<std::string> line = reader.read_line(std::string::npos)) {
+      const bool line_feed = line->back() == '\n';
+      std::optional<AprsMessage> message = aprs_message(line_feed ? line->substr(0, line->size() - 1) : *line);
+      if (!message || !matches(message->sender + ">" + message->receiver)) continue;
+      if (listing.whole_messages) {
+        const std::string key =
+            sender_callsign(message->sender) + "\n" + message->receiver + "\n" + message->text + "\n" + message->number;
+        bool seen = false;
+        for (const std::string& w : written) seen = seen || w == key;
+        if (!seen) {
+          written.push_back(key);
+          messages += *line;
+        }
+      } else if (!message->acknowledgement && !message->text.empty()) {
+        add(message->text + (line_feed ? "\n" : ""));
+      }
+    }
+    std::string text = messages;
+    for (const std::string& entry : found) text += entry;
+    return text;
+  }
+  // What the last header left open: nothing, its message's body, or, for a
+  // one-line header with text, the rest of its line.
+  enum { kNothing, kBody, kRestOfLine } open = kNothing;
   while (std::optional<std::string> line = reader.read_line()) {
     const std::size_t address = listing.one_line ? address_end(*line) : std::string::npos;
     if (listing.one_line ? address != std::string::npos : header(*line)) {
-      selected = matches(listing.one_line ? line->substr(0, address) : *line);
-      if (selected && listing.whole_messages) {
-        messages += *line;
-      } else if (selected && listing.one_line) {
+      open = kNothing;
+      if (!matches(listing.one_line ? line->substr(0, address) : *line)) continue;
+      open = kBody;
+      if (listing.whole_messages) messages += *line;
+      if (listing.one_line) {
         const std::string text = line->substr(address + 1);
-        if (!text.empty() && text != "\n") add(text);
+        if (!text.empty() && text != "\n") {
+          if (!listing.whole_messages) add(text);
+          open = line->back() == '\n' ? kNothing : kRestOfLine;
+        }
       }
-    } else if (selected) {
+    } else if (open != kNothing) {
       add(*line);
+      if (open == kRestOfLine && line->back() == '\n') open = kNothing;
     }
   }
   std::string text = messages;
@@ -161,13 +253,16 @@ inline bool selects_any(std::string_view input, const Listing& listing) {
   return !report(input, whole).empty();
 }
 
+// How much of the log's start the hints look at.
+inline constexpr std::size_t kSample = 65536;
+
 // Whether a run without --one-line that selects nothing points to
 // --one-line: of the lines of the log's first 65,536 bytes, none is a
 // header on its own line, and some is a one-line header with text after
 // its address.
 inline bool hints_at_one_line(std::string_view input, const Listing& listing) {
   if (listing.one_line || selects_any(input, listing)) return false;
-  CharReader reader(input.substr(0, 65536), listing.eight_bit);
+  CharReader reader(input.substr(0, kSample), listing.eight_bit);
   bool shared = false;
   while (std::optional<std::string> line = reader.read_line()) {
     if (header(*line)) return false;
@@ -176,6 +271,44 @@ inline bool hints_at_one_line(std::string_view input, const Listing& listing) {
       shared = true;
   }
   return shared;
+}
+
+// Whether the log's first 65,536 bytes hold an APRS message, whoever it
+// names, their lines read whole.
+inline bool sample_holds_aprs_message(std::string_view input, const Listing& listing) {
+  CharReader reader(input.substr(0, kSample), listing.eight_bit);
+  while (std::optional<std::string> line = reader.read_line(std::string::npos)) {
+    if (line->back() == '\n') line->pop_back();
+    if (aprs_message(*line)) return true;
+  }
+  return false;
+}
+
+// Whether the log's first 65,536 bytes hold a CR and no line feed, up to
+// a Ctrl-Z that ends the text.
+inline bool sample_ends_lines_in_cr(std::string_view input, const Listing& listing) {
+  bool cr = false, lf = false;
+  for (char byte : input.substr(0, kSample)) {
+    const unsigned char c = static_cast<unsigned char>(byte) & (listing.eight_bit ? 0xFF : 0x7F);
+    if (c == 0x1A) break;
+    cr = cr || c == 0x0D;
+    lf = lf || c == 0x0A;
+  }
+  return cr && !lf;
+}
+
+// The hint that a run which selects nothing gives, or nothing, with --cr
+// as `cr_line_ends` says.
+inline std::string hint(std::string_view input, const Listing& listing, bool cr_line_ends) {
+  if (selects_any(input, listing)) return "";
+  if (!cr_line_ends && sample_ends_lines_in_cr(input, listing))
+    return "lgscan: no message matched; the log's lines end in a CR alone: try --cr\n";
+  if (!listing.aprs && listing.names_receiver && sample_holds_aprs_message(input, listing))
+    return "lgscan: no message matched; the log holds APRS messages, whose receiver is named in their text: "
+           "try --aprs\n";
+  if (!listing.aprs && hints_at_one_line(input, listing))
+    return "lgscan: no message matched; the log's headers share their line with the text: try --one-line\n";
+  return "";
 }
 
 // Every line feed as CR LF.

@@ -15,8 +15,10 @@ inline reference::Listing reference_of(const listing::CommandLine& command) {
           .exact_sender = selection.exact_sender,
           .exact_receiver = selection.exact_receiver,
           .one_line = selection.one_line,
+          .aprs = selection.aprs,
           .whole_messages = command.whole_messages,
-          .eight_bit = command.eight_bit};
+          .eight_bit = command.eight_bit,
+          .names_receiver = selection.names_receiver};
 }
 
 }  // namespace testing_support

@@ -131,6 +131,13 @@ void FoundLines::look_up_batch() {
   directions_waiting_ = 0;
 }
 
+void FoundLines::add_long_line(std::string_view text) {
+  look_up_batch();
+  if (!long_lines_.emplace(text).second) return;
+  report_.write(text);
+  ++count_;
+}
+
 void FoundLines::write_direction_line(std::string_view text) {
   // A direction line holds a line feed only at its end, but for a callsign
   // that holds one.

@@ -20,7 +20,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "distinct/page_buffer.h"
@@ -77,6 +79,12 @@ class FoundLines {
     lines_[waiting_] = no_line();
     if (++waiting_ == batch_size_) look_up_batch();
   }
+
+  // Lists `text`, a line longer than a piece, unless an equal line is
+  // already listed; APRS messages are read whole, whatever their length.
+  // Such lines are rare, and are kept apart from the table, after every
+  // line taken before them.
+  void add_long_line(std::string_view text);
 
   // Looks up the lines that wait, so that the texts handed in can go.
   void finish_batch() { look_up_batch(); }
@@ -135,6 +143,7 @@ class FoundLines {
   std::size_t directions_waiting_ = 0;
   std::unique_ptr<std::uint64_t[]> hashes_;
   std::size_t count_ = 0;
+  std::unordered_set<std::string> long_lines_;
 };
 
 }  // namespace distinct

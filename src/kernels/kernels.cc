@@ -114,7 +114,9 @@ PatternSet::PatternSet(std::span<const std::string_view> given, Stop stop_at)
   assert(count >= 1 && count <= padded.size());
   for (std::size_t k = 0; k < count; ++k) {
     const std::string_view pattern = given[k];
-    assert(!pattern.empty() && pattern.size() <= kLongest && pattern.find('>') != std::string_view::npos);
+    assert(!pattern.empty() && pattern.size() <= kLongest);
+    // A match in a header on its own line is one that holds a '>'.
+    assert(stop == Stop::kInAnyLine || pattern.find('>') != std::string_view::npos);
     assert(pattern.find('\n') >= pattern.size() - 1);
     sizes[k] = pattern.size();
     std::memcpy(padded[k].data(), pattern.data(), pattern.size());

@@ -26,8 +26,8 @@ inline constexpr unsigned char kNul = 0x00;
 inline constexpr unsigned char kCarriageReturn = 0x0D;
 inline constexpr unsigned char kEndOfText = 0x1A;  // Ctrl-Z
 
-// One or two patterns, each of 1 to 64 bytes, each holding a '>' and no line
-// feed but as its last byte, made ready once for the many searches of a
+// One or two patterns, each of 1 to 64 bytes, each holding no line feed but
+// as its last byte, and a '>' where the search stops in headers alone, made ready once for the many searches of a
 // scan. (The search finds a match's line from the match's last byte on.)
 struct PatternSet {
   static constexpr std::size_t kLongest = 64;

@@ -18,8 +18,8 @@ constexpr std::string_view kHelp =
     "Usage: lgscan -s call          *All messages sent by callsign call*\n"
     "Usage: lgscan -t call1 call2   *All messages from call1 to call2*\n"
     "Usage: lgscan -b call1 call2   *All messages between call1 and call2*\n"
-    "Options, before the selection: --exact --lf --one-line --8bit --messages\n"
-    "                               --help --version (see man lgscan)\n";
+    "Options, before the selection: --exact --lf --one-line --aprs --cr --8bit\n"
+    "                               --messages --help --version (see man lgscan)\n";
 constexpr std::string_view kUsage = kHelp.substr(0, kHelp.find("Options"));
 
 constexpr std::string_view kVersion = "lgscan " LGSCAN_VERSION "\n";
@@ -87,6 +87,10 @@ CommandLine parse_command_line(std::span<const std::string_view> words) {
       exact = true;
     else if (word == "--one-line")
       command.selection.one_line = true;
+    else if (word == "--aprs")
+      command.selection.aprs = command.selection.one_line = true;
+    else if (word == "--cr")
+      command.cr_line_ends = true;
     else if (word == "--8bit")
       command.eight_bit = true;
     else if (word == "--messages")
@@ -150,6 +154,7 @@ CommandLine parse_command_line(std::span<const std::string_view> words) {
   if (two_callsigns) selection.call2 = upper_case(rest[2]);
   const std::string& c1 = selection.call1;
   const std::string& c2 = selection.call2;
+  selection.names_receiver = option[1] != 's';
   switch (option[1]) {
     case 'r':
       selection.pattern1 = ">" + c1;

@@ -30,6 +30,11 @@ struct Selection {
   // --one-line: a header shares its line with the message's first text
   // (header_rule.h), and the patterns are looked for in its address alone.
   bool one_line = false;
+  // --aprs: the messages are APRS messages (listing/aprs.h), which name
+  // their receiver in their text; the log has the one-line shape.
+  bool aprs = false;
+  // -r, -t and -b name a receiver, which an APRS message names in its text.
+  bool names_receiver = false;
   std::string banner;
 };
 
@@ -41,6 +46,8 @@ struct CommandLine {
   bool lf_line_ends = false;
   // --8bit: the log's bytes are kept as they are, the top bit included.
   bool eight_bit = false;
+  // --cr: a CR ends a line, unless it stands next to a line feed.
+  bool cr_line_ends = false;
   // --messages: every selected message is written whole, its header
   // included, with no duplicate test and no direction lines.
   bool whole_messages = false;

@@ -1,5 +1,6 @@
 #include "listing/header_rule.h"
 
+#include "listing/aprs.h"
 #include "textio/pieces.h"
 
 namespace listing {
@@ -16,6 +17,16 @@ bool headers_share_their_line(kernels::PaddedText log_start) {
     at += piece.size();
   }
   return one_line_header;
+}
+
+bool holds_aprs_message(std::string_view log_start) {
+  for (std::size_t at = 0; at < log_start.size();) {
+    const std::size_t lf = log_start.find('\n', at);
+    const std::size_t end = lf == std::string_view::npos ? log_start.size() : lf + 1;
+    if (aprs_message(log_start.substr(at, end - at))) return true;
+    at = end;
+  }
+  return false;
 }
 
 }  // namespace listing

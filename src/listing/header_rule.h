@@ -32,7 +32,7 @@ inline std::size_t address_end(std::string_view line) {
   return arrow == std::string_view::npos ? arrow : line.find(':', arrow + 1);
 }
 
-// How much of a log's start the hint below looks at.
+// How much of a log's start the hints of a run that lists nothing look at.
 inline constexpr std::size_t kShapeSample = 65536;
 
 // Whether a log that lists nothing is most likely one whose headers share
@@ -40,6 +40,9 @@ inline constexpr std::size_t kShapeSample = 65536;
 // piece does, no piece is a header on its own line, and some piece is a
 // one-line header with text after its address.
 bool headers_share_their_line(kernels::PaddedText log_start);
+
+// Whether some line of `log_start`, clean text, is an APRS message.
+bool holds_aprs_message(std::string_view log_start);
 
 }  // namespace listing
 

@@ -92,22 +92,53 @@ class SampledSource : public textio::ByteSource {
   std::string sample_;
 };
 
-constexpr std::string_view kOneLineHint =
-    "no message matched; the log's headers share their line with the text: try --one-line";
-
-// Whether a log whose start is `sample` has headers that share their line
-// with the text: its start read as the scan reads it.
-bool looks_one_line(std::string_view sample, textio::InputBits bits) {
-  textio::MemorySource source(sample);
-  textio::DosReader reader(source, textio::DosReader::kDefaultReadSize, bits);
-  // Clean text is never longer than the bytes it was cleaned from.
-  kernels::PaddedBuffer text(sample.size());
-  std::size_t size = 0;
-  for (kernels::PaddedText window; !(window = reader.next_window()).empty(); size += window.size()) {
-    assert(size + window.size() <= text.size());
-    std::memcpy(text.data() + size, window.data(), window.size());
+// The start of the log read as the scan reads it, clean text.
+class CleanSample {
+ public:
+  CleanSample(std::string_view sample, textio::InputBits bits) : text_(sample.size()) {
+    textio::MemorySource source(sample);
+    textio::DosReader reader(source, textio::DosReader::kDefaultReadSize, bits);
+    for (kernels::PaddedText window; !(window = reader.next_window()).empty(); size_ += window.size()) {
+      // Clean text is never longer than the bytes it was cleaned from.
+      assert(size_ + window.size() <= text_.size());
+      std::memcpy(text_.data() + size_, window.data(), window.size());
+    }
   }
-  return headers_share_their_line(text.text(0, size));
+
+  kernels::PaddedText text() const { return text_.text(0, size_); }
+
+ private:
+  kernels::PaddedBuffer text_;
+  std::size_t size_ = 0;
+};
+
+// Whether the log's start holds a CR and no line feed, up to a Ctrl-Z
+// that ends the text: its lines end in a CR alone.
+bool ends_lines_in_cr(std::string_view sample, textio::InputBits bits) {
+  const unsigned char mask = bits == textio::InputBits::kEightBit ? 0xFF : 0x7F;
+  bool cr = false;
+  for (char byte : sample) {
+    const unsigned char c = static_cast<unsigned char>(byte) & mask;
+    if (c == kernels::kEndOfText) break;
+    if (c == '\n') return false;
+    cr = cr || c == kernels::kCarriageReturn;
+  }
+  return cr;
+}
+
+// For a run that selected nothing, the option that would most likely have
+// found something, judged from the start of the log: a hint, or nothing.
+std::string_view hint_for(const CommandLine& command, std::string_view sample, textio::InputBits bits) {
+  const Selection& selection = command.selection;
+  if (!command.cr_line_ends && ends_lines_in_cr(sample, bits))
+    return "no message matched; the log's lines end in a CR alone: try --cr";
+  if (selection.aprs) return {};
+  const CleanSample clean(sample, bits);
+  if (selection.names_receiver && holds_aprs_message(clean.text()))
+    return "no message matched; the log holds APRS messages, whose receiver is named in their text: try --aprs";
+  if (!selection.one_line && headers_share_their_line(clean.text()))
+    return "no message matched; the log's headers share their line with the text: try --one-line";
+  return {};
 }
 
 int run(std::span<const std::string_view> words, const Streams& streams) {
@@ -135,8 +166,8 @@ int run(std::span<const std::string_view> words, const Streams& streams) {
   if (streams.input_is_terminal) warn(streams.errors, kTerminalHint);
 
   FlushingSource flushing(streams.input, streams.input_may_wait, out);
-  // Without --one-line, the start of the log is kept for the hint below.
-  SampledSource input(flushing, selection.one_line ? 0 : kShapeSample);
+  // The start of the log is kept for the hints below.
+  SampledSource input(flushing, kShapeSample);
   const textio::InputBits bits =
       command.eight_bit ? textio::InputBits::kEightBit : textio::InputBits::kSevenBit;
   textio::DosReader reader(input, streams.read_size, bits);
@@ -160,8 +191,9 @@ int run(std::span<const std::string_view> words, const Streams& streams) {
   if (reader.error() != 0) {
     complain(streams.errors, "cannot read standard input", reader.error());
     status = kExitFailure;
-  } else if (!scanner.selected_any() && !selection.one_line && looks_one_line(input.sample(), bits)) {
-    warn(streams.errors, kOneLineHint);
+  } else if (!scanner.selected_any()) {
+    if (const std::string_view hint = hint_for(command, input.sample(), bits); !hint.empty())
+      warn(streams.errors, hint);
   }
   return finish_output(out, streams.errors, status);
 }

@@ -189,42 +189,58 @@ struct HintCase {
   const char* name;
   std::vector<std::string_view> words;
   std::string input;
-  bool hint;
+  std::string hint;  // The line on standard error, or nothing.
 };
 
-TEST(RunLgscan, HintsAtOneLineWhereTheHeadersShareTheirLineWithTheText) {
+TEST(RunLgscan, HintsAtTheOptionThatWouldHaveFoundSomething) {
+  const std::string one_line = "lgscan: no message matched; the log's headers share their line with the text: try --one-line\n";
+  const std::string aprs =
+      "lgscan: no message matched; the log holds APRS messages, whose receiver is named in their text: try --aprs\n";
+  const std::string cr = "lgscan: no message matched; the log's lines end in a CR alone: try --cr\n";
   const std::string monitor = "K1ABC>W2DEF,WIDE1-1*:hello\n[0.3] W2DEF>K1ABC:73\n";
+  const std::string message = "W2DEF>APRS,TCPIP*::K1ABC    :hello{01\n";
   std::string far;
   while (far.size() <= 65536) far += monitor;
   const std::vector<HintCase> cases = {
-      {"a one-line log", {"-r", "k1abc"}, monitor, true},
-      {"with the option", {"--one-line", "-r", "n0xyz"}, monitor, false},
-      {"with the option and whole messages", {"--messages", "-r", "n0xyz"}, monitor, true},
-      {"a header on its own line", {"-r", "n0xyz"}, monitor + "A>B:\n", false},
-      {"a header on its own line, past the bytes looked at", {"-r", "n0xyz"}, far + "A>B:\n", true},
-      {"a one-line header past the bytes looked at",
+      {"a one-line log", {"-r", "k1abc"}, monitor, one_line},
+      {"with the option", {"--one-line", "-r", "n0xyz"}, monitor, ""},
+      {"with the option and whole messages", {"--messages", "-r", "n0xyz"}, monitor, one_line},
+      {"a header on its own line", {"-r", "n0xyz"}, monitor + "A>B:\n", ""},
+      {"a header on its own line, past the bytes looked at", {"-r", "n0xyz"}, far + "A>B:\n", one_line},
+      {"a one-line header past the bytes looked at", {"-r", "n0xyz"}, std::string(65536, 'x') + monitor, ""},
+      {"a selected header", {"-r", "n0xyz"}, monitor + "A>N0XYZ:\n", ""},
+      {"a selected header past the bytes looked at", {"-r", "n0xyz"}, far + "A>N0XYZ:\n", ""},
+      {"no text after the colon", {"-r", "n0xyz"}, "A>B:", ""},
+      {"a log with no header at all", {"-r", "n0xyz"}, "hello\n", ""},
+      {"an APRS message", {"-r", "k1abc"}, monitor + message, aprs},
+      {"an APRS message, whoever it names", {"-b", "n0xyz", "k1abc"}, message, aprs},
+      {"an APRS message with --one-line", {"--one-line", "-t", "w2def", "k1abc"}, message, aprs},
+      {"an APRS message to a selection that names no receiver", {"-s", "n0xyz"}, message, one_line},
+      {"an APRS message with --aprs", {"--aprs", "-r", "n0xyz"}, message, ""},
+      {"an APRS message in a line over a piece long",
        {"-r", "n0xyz"},
-       std::string(65536, 'x') + monitor,
-       false},
-      {"a selected header", {"-r", "n0xyz"}, monitor + "A>N0XYZ:\n", false},
-      {"a selected header past the bytes looked at", {"-r", "n0xyz"}, far + "A>N0XYZ:\n", false},
-      {"no text after the colon", {"-r", "n0xyz"}, "A>B:", false},
-      {"a log with no header at all", {"-r", "n0xyz"}, "hello\n", false},
+       "W2DEF>APRS::K1ABC    :" + std::string(300, 'x') + "\n",
+       aprs},
+      {"a packet that is no message", {"-r", "n0xyz"}, "W2DEF>APRS::K1ABC:hello\n", one_line},
+      {"an APRS message past the bytes looked at", {"-r", "n0xyz"}, far + message, one_line},
+      {"lines that end in a CR alone", {"-r", "n0xyz"}, "A>B:\rhello\r", cr},
+      {"before the APRS hint", {"-r", "n0xyz"}, "W2DEF>APRS::K1ABC    :hello\r", cr},
+      {"a line feed after the CRs", {"-r", "n0xyz"}, "hello\rworld\r\n", ""},
+      {"a line feed after a Ctrl-Z", {"-r", "n0xyz"}, "A>B:\rhello\r\x1a\n", cr},
+      {"a line feed past the bytes looked at", {"-r", "n0xyz"}, std::string(65536, '\r') + "\n", cr},
+      {"a CR with the top bit set", {"-r", "n0xyz"}, "hello\x8dworld", cr},
+      {"which 8-bit text keeps", {"--8bit", "-r", "n0xyz"}, "hello\x8dworld", ""},
+      {"with --cr", {"--cr", "-r", "n0xyz"}, "hello\r", ""},
   };
-  const std::string hint =
-      "lgscan: no message matched; the log's headers share their line with the text: try --one-line\n";
   for (const HintCase& c : cases) {
     textio::MemorySource source(c.input, 1000);
-    textio::StringSink both;
-    ASSERT_EQ(run_lgscan(c.words, {source, both, both}), 0) << c.name;
-    const std::string banner = reference::dos(parse_command_line(c.words).selection.banner);
-    // Once, after the report.
-    EXPECT_EQ(both.text().ends_with(hint), c.hint) << c.name;
-    EXPECT_TRUE(both.text().starts_with(banner)) << c.name;
-    EXPECT_EQ(both.text().find("lgscan:"), c.hint ? both.text().size() - hint.size() : std::string::npos)
-        << c.name;
-    const reference::Listing listing = testing_support::reference_of(parse_command_line(c.words));
-    EXPECT_EQ(reference::hints_at_one_line(c.input, listing), c.hint) << c.name;
+    textio::StringSink out, err;
+    ASSERT_EQ(run_lgscan(c.words, {source, out, err}), 0) << c.name;
+    const CommandLine command = parse_command_line(c.words);
+    EXPECT_EQ(out.text(), reference::dos(command.selection.banner)) << c.name;
+    EXPECT_EQ(err.text(), c.hint) << c.name;
+    const reference::Listing listing = testing_support::reference_of(command);
+    EXPECT_EQ(reference::hint(c.input, listing, command.cr_line_ends), c.hint) << c.name;
   }
   // A failed read gets its own diagnostic alone.
   Outcome failed = run({"-r", "n0xyz"}, monitor, EIO);

@@ -4,8 +4,12 @@
 #include <bit>
 #include <cassert>
 #include <cstdint>
+#include <cstring>
 #include <span>
+#include <string>
+#include <vector>
 
+#include "listing/aprs.h"
 #include "listing/header_rule.h"
 #include "textio/pieces.h"
 
@@ -25,6 +29,10 @@ namespace {
 // and takes it for one piece.
 static_assert(2 * 64 + kernels::PatternSet::kLongest < textio::kMaxPiece);
 
+// Room for the texts of APRS messages without their message numbers, which
+// wait in the list's batch until it is looked up.
+constexpr std::size_t kUnnumbered = std::size_t{64} << 10;
+
 // A line feed only ever ends a line, so a pattern that holds one before its
 // last character can never be in a line, let alone a header.
 bool can_be_in_a_line(std::string_view pattern) { return pattern.find('\n') >= pattern.size() - 1; }
@@ -35,15 +43,44 @@ kernels::PatternSet::Stop stop_for(const Selection& selection) {
   return selection.one_line ? kernels::PatternSet::Stop::kInAnyLine : kernels::PatternSet::Stop::kInHeaders;
 }
 
-std::optional<kernels::PatternSet> search_for(const Selection& selection) {
-  std::string_view patterns[2];
-  std::size_t count = 0;
+// What every APRS message that a pattern selects holds in its line. The
+// pattern is looked for in the message's sender, '>' and receiver, which
+// hold no other '>' but the receiver's own, and the line holds the sender
+// followed by a '>', and the receiver right after a ':'. So a pattern holds
+// what comes before its first '>' and that '>' in the line; one that begins
+// with its '>' holds the rest either after a ':' or after a '>' in the
+// receiver. More than two such texts give way to the "::" that begins
+// every message's text.
+std::vector<std::string> aprs_candidates(const Selection& selection) {
+  std::vector<std::string> candidates;
   for (const std::string* pattern : {&selection.pattern1, &selection.pattern2}) {
     if (pattern == &selection.pattern2 && !selection.between_mode) break;
-    if (can_be_in_a_line(*pattern)) patterns[count++] = *pattern;
+    // No message's header holds a line feed.
+    if (pattern->find('\n') != std::string::npos) continue;
+    const std::size_t arrow = pattern->find('>');
+    const std::vector<std::string> holds =
+        arrow > 0 ? std::vector<std::string>{pattern->substr(0, arrow + 1)}
+                  : std::vector<std::string>{":" + pattern->substr(1), ">" + pattern->substr(1)};
+    for (const std::string& text : holds)
+      if (std::find(candidates.begin(), candidates.end(), text) == candidates.end()) candidates.push_back(text);
   }
-  if (count == 0) return std::nullopt;
-  return kernels::PatternSet(std::span<const std::string_view>(patterns, count), stop_for(selection));
+  if (candidates.size() > 2) candidates = {"::"};
+  return candidates;
+}
+
+std::optional<kernels::PatternSet> search_for(const Selection& selection) {
+  std::vector<std::string> texts;
+  if (selection.aprs) {
+    texts = aprs_candidates(selection);
+  } else {
+    for (const std::string* pattern : {&selection.pattern1, &selection.pattern2}) {
+      if (pattern == &selection.pattern2 && !selection.between_mode) break;
+      if (can_be_in_a_line(*pattern)) texts.push_back(*pattern);
+    }
+  }
+  if (texts.empty()) return std::nullopt;
+  const std::vector<std::string_view> patterns(texts.begin(), texts.end());
+  return kernels::PatternSet(patterns, stop_for(selection));
 }
 
 // Where the header search stopped: the piece that holds the match. In a
@@ -81,7 +118,8 @@ Scanner::Scanner(const Selection& selection, distinct::FoundLines* found, textio
       messages_(messages),
       conversation_(selection.pattern1, selection.pattern2),
       search_(search_for(selection)),
-      pattern1_searched_(can_be_in_a_line(selection.pattern1)) {
+      pattern1_searched_(can_be_in_a_line(selection.pattern1)),
+      unnumbered_(selection.aprs && found != nullptr ? kUnnumbered : 0) {
   if (messages != nullptr) {
     constexpr std::string_view kArrow = ">";
     any_header_.emplace(std::span<const std::string_view>(&kArrow, 1), stop_for(selection));
@@ -209,54 +247,165 @@ std::size_t Scanner::list_body(kernels::PaddedText window, std::size_t from) {
 }
 
 template <bool kOneLine, bool kWholeMessages>
-LGSCAN_STEP std::size_t Scanner::take_body(kernels::PaddedText window, std::size_t from) {
-  if (!kWholeMessages) return list_body<kOneLine>(window, from);
-  const std::size_t end = next_header<kOneLine>(window, from);
-  if (end != from) messages_->write(window.view().substr(from, end - from));
-  return end;
+LGSCAN_STEP Scanner::Taken Scanner::take_body(kernels::PaddedText window, std::size_t from) {
+  std::size_t end;
+  if (kWholeMessages) {
+    end = next_header<kOneLine>(window, from);
+    if (end != from) messages_->write(window.view().substr(from, end - from));
+  } else {
+    end = list_body<kOneLine>(window, from);
+  }
+  return {end, end == window.size() ? Open::kBody : Open::kNothing};
+}
+
+Scanner::Taken Scanner::take_rest_of_line(kernels::PaddedText window, std::size_t from) {
+  for (std::size_t at = from; at < window.size();) {
+    const kernels::PaddedText piece = textio::piece_at(window, at);
+    if (address_end(piece) != std::string_view::npos) return {at, Open::kNothing};
+    if (messages_ != nullptr)
+      messages_->write_piece(piece);
+    else
+      found_->add_line(piece);
+    at += piece.size();
+    if (piece.view().back() == '\n') return {at, Open::kNothing};
+  }
+  return {window.size(), Open::kRestOfLine};
 }
 
 template <bool kOneLine, bool kWholeMessages>
-LGSCAN_STEP std::size_t Scanner::take_message(kernels::PaddedText window, const Header& header) {
-  if (kWholeMessages) {
-    messages_->write_piece(window.substr(header.start, header.end - header.start));
-  } else if (kOneLine) {
-    // What follows the address is the first body line, unless it is only
-    // the line feed or nothing. It may read as a header, and so equal a
-    // direction line.
+LGSCAN_STEP Scanner::Taken Scanner::take_message(kernels::PaddedText window, const Header& header) {
+  const kernels::PaddedText piece = window.substr(header.start, header.end - header.start);
+  if (kWholeMessages) messages_->write_piece(piece);
+  if (kOneLine) {
+    // What follows the address is the message's text, unless it is only
+    // the line feed or nothing: then the lines that follow are its body.
     const kernels::PaddedText text =
         window.substr(header.address_end + 1, header.end - header.address_end - 1);
-    if (!text.empty() && text.view() != "\n" &&
-        !(selection_.between_mode && conversation_.listed_already(text.view())))
-      found_->add_line(text);
+    if (!text.empty() && text.view() != "\n") {
+      // It may read as a header, and so equal a direction line.
+      if (!kWholeMessages && !(selection_.between_mode && conversation_.listed_already(text.view())))
+        found_->add_line(text);
+      // The message is that line: a long one goes on in its next pieces.
+      if (piece.view().back() == '\n') return {header.end, Open::kNothing};
+      return take_rest_of_line(window, header.end);
+    }
   }
   return take_body<kOneLine, kWholeMessages>(window, header.end);
 }
 
 template <bool kOneLine, bool kWholeMessages>
 void Scanner::scan_windows(textio::DosReader& reader) {
-  // Whether the body of a selected message goes on at the start of the
-  // next window.
-  bool in_body = false;
+  // What a selected message left open at the end of the last window.
+  Open open = Open::kNothing;
   for (kernels::PaddedText window; !(window = reader.next_window()).empty();) {
-    std::size_t pos = 0;
-    if (in_body) {
-      pos = take_body<kOneLine, kWholeMessages>(window, 0);
-      in_body = pos == window.size();
-    }
+    Taken taken{0, Open::kNothing};
+    if (open == Open::kBody)
+      taken = take_body<kOneLine, kWholeMessages>(window, 0);
+    else if (kOneLine && open == Open::kRestOfLine)
+      taken = take_rest_of_line(window, 0);
     // The header that ends a message is tested at once, so back-to-back
     // selected messages are collected one after the other: the search stops
     // at it when it holds a pattern.
-    while (!in_body) {
-      const std::optional<Header> header = find_selected_header<kOneLine, kWholeMessages>(window, pos);
+    while (taken.open == Open::kNothing) {
+      const std::optional<Header> header = find_selected_header<kOneLine, kWholeMessages>(window, taken.end);
       if (!header) break;
-      pos = take_message<kOneLine, kWholeMessages>(window, *header);
-      in_body = pos == window.size();
+      taken = take_message<kOneLine, kWholeMessages>(window, *header);
     }
+    open = taken.open;
     // The list has the window's lines in hand: it is done with them before
     // the next window takes their place.
     if (!kWholeMessages) found_->finish_batch();
   }
+}
+
+void Scanner::list_aprs_text(kernels::PaddedText line, std::string_view text, bool numbered) {
+  const bool line_feed = line.view().back() == '\n';
+  const std::size_t size = text.size() + (line_feed ? 1 : 0);
+  if (size > textio::kMaxPiece) {
+    found_->add_long_line(std::string(text) + (line_feed ? "\n" : ""));
+    return;
+  }
+  kernels::PaddedText listed = line.substr(static_cast<std::size_t>(text.data() - line.data()));
+  if (numbered) {
+    // The text and its line feed, without the message number between them.
+    if (unnumbered_used_ + size > unnumbered_.size()) {
+      found_->finish_batch();
+      unnumbered_used_ = 0;
+    }
+    char* copy = unnumbered_.data() + unnumbered_used_;
+    std::memcpy(copy, text.data(), text.size());
+    if (line_feed) copy[text.size()] = '\n';
+    listed = unnumbered_.text(unnumbered_used_, size);
+    unnumbered_used_ += size;
+  }
+  // A text may read as a header, and so equal a direction line.
+  if (selection_.between_mode && conversation_.listed_already(listed.view())) return;
+  found_->add_line(listed);
+}
+
+void Scanner::take_packet(kernels::PaddedText line) {
+  const std::optional<AprsMessage> message = aprs_message(line.view());
+  if (!message) return;
+  aprs_header_.assign(message->sender).append(1, '>').append(message->receiver);
+  const bool first = holds_match(aprs_header_, selection_.pattern1);
+  if (!first && !(selection_.between_mode && holds_match(aprs_header_, selection_.pattern2))) return;
+  selected_any_ = true;
+  if (messages_ != nullptr) {
+    // A retry, or the same message heard by another path or at another
+    // time, is written once.
+    std::string key(sender_callsign(message->sender));
+    for (std::string_view part : {message->receiver, message->text, message->number})
+      key.append(1, '\n').append(part);
+    if (written_messages_.insert(std::move(key)).second) messages_->write(line.view());
+    return;
+  }
+  if (selection_.between_mode) conversation_.mark_direction(first, *found_);
+  if (message->acknowledgement || message->text.empty()) return;
+  list_aprs_text(line, message->text, !message->number.empty());
+}
+
+void Scanner::take_long_line() {
+  kernels::PaddedBuffer line(long_line_.size());
+  std::memcpy(line.data(), long_line_.data(), long_line_.size());
+  take_packet(line.text(0, line.size()));
+  // The list is done with the line before it goes.
+  if (found_ != nullptr) found_->finish_batch();
+  long_line_.clear();
+}
+
+void Scanner::scan_aprs(textio::DosReader& reader) {
+  const kernels::Table& kernels = kernels::active();
+  for (kernels::PaddedText window; !(window = reader.next_window()).empty();) {
+    const std::size_t size = window.size();
+    std::size_t pos = 0;
+    if (!long_line_.empty()) {
+      // The line that the last window left goes on up to its line feed.
+      const std::size_t lf = kernels.find_line_feed(window);
+      pos = lf < size ? lf + 1 : size;
+      long_line_.append(window.data(), pos);
+      if (lf < size) take_long_line();
+    }
+    // A last line without a line feed may go on in the next window.
+    const std::size_t last_lf = kernels.find_last_line_feed(window.data() + pos, size - pos);
+    const std::size_t whole_lines = last_lf == std::string_view::npos ? pos : pos + last_lf + 1;
+    while (pos < whole_lines) {
+      const kernels::HeaderStop stop = kernels.find_header(*search_, window, pos, pos);
+      if (stop.at >= whole_lines) break;
+      std::size_t start = stop.start;
+      std::size_t end = stop.end;
+      if (end == std::string_view::npos) {
+        const std::size_t lf_before = window.view().rfind('\n', stop.at);
+        start = lf_before == std::string_view::npos || lf_before < pos ? pos : lf_before + 1;
+        end = window.view().find('\n', stop.at) + 1;
+      }
+      take_packet(window.substr(start, end - start));
+      pos = end;
+    }
+    if (whole_lines < size) long_line_.append(window.data() + whole_lines, size - whole_lines);
+    if (found_ != nullptr) found_->finish_batch();
+    unnumbered_used_ = 0;
+  }
+  if (!long_line_.empty()) take_long_line();
 }
 
 void Scanner::scan_log(textio::DosReader& reader) {
@@ -269,7 +418,9 @@ void Scanner::scan_log(textio::DosReader& reader) {
   }
   // Each shape of log and of report has a loop of its own.
   const bool messages = messages_ != nullptr;
-  if (selection_.one_line)
+  if (selection_.aprs)
+    scan_aprs(reader);
+  else if (selection_.one_line)
     messages ? scan_windows<true, true>(reader) : scan_windows<true, false>(reader);
   else
     messages ? scan_windows<false, true>(reader) : scan_windows<false, false>(reader);

@@ -7,7 +7,9 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <unordered_set>
 
 #include "distinct/found_lines.h"
 #include "kernels/kernels.h"
@@ -43,6 +45,16 @@ class Scanner {
     std::size_t address_end;
   };
 
+  // What a message leaves open at the end of a window, to go on in the
+  // next: nothing, its body, or, for a one-line header with text, the rest
+  // of the header's line.
+  enum class Open { kNothing, kBody, kRestOfLine };
+  // Where a step of the scan stopped, and what it left open there.
+  struct Taken {
+    std::size_t end;
+    Open open;
+  };
+
   // The first header at or after `from` in `window` that holds one of the
   // patterns. Such a header is selected: in the one-pattern listings that is
   // the whole test, and in conversation mode either direction's pattern
@@ -62,14 +74,16 @@ class Scanner {
   // with the text) and of report (kWholeMessages: for --messages).
   template <bool kOneLine, bool kWholeMessages>
   void scan_windows(textio::DosReader& reader);
-  // Reports the message that `header` opens, and returns where the next
-  // header begins, or the window's size when the message goes on past it.
+  // Reports the message that `header` opens, up to where it ends or the
+  // window does.
   template <bool kOneLine, bool kWholeMessages>
-  std::size_t take_message(kernels::PaddedText window, const Header& header);
-  // Reports the body lines from `from` on, up to the next header; returns
-  // where that header begins, or the window's size.
+  Taken take_message(kernels::PaddedText window, const Header& header);
+  // Reports the body lines from `from` on, up to the next header.
   template <bool kOneLine, bool kWholeMessages>
-  std::size_t take_body(kernels::PaddedText window, std::size_t from);
+  Taken take_body(kernels::PaddedText window, std::size_t from);
+  // Reports the pieces from `from` on that go on a one-line header's line,
+  // up to its line feed or a piece that is a header.
+  Taken take_rest_of_line(kernels::PaddedText window, std::size_t from);
   // Lists each body piece from `from` on; returns where the next header
   // begins, or the window's size.
   template <bool kOneLine>
@@ -79,6 +93,15 @@ class Scanner {
   // next rather than look at every line.
   template <bool kOneLine>
   std::size_t next_header(kernels::PaddedText window, std::size_t from);
+
+  // The scan of an APRS log: every line a packet, every message one line.
+  void scan_aprs(textio::DosReader& reader);
+  // Takes a line of the log, its line feed included where it has one.
+  void take_packet(kernels::PaddedText line);
+  // Takes the line that long_line_ holds, which was read across windows.
+  void take_long_line();
+  // Lists the text of a selected APRS message, its line feed included.
+  void list_aprs_text(kernels::PaddedText line, std::string_view text, bool numbered);
 
   const Selection& selection_;
   distinct::FoundLines* found_;  // For a listing of distinct lines.
@@ -93,6 +116,15 @@ class Scanner {
   // For --messages: the '>' that every header holds.
   std::optional<kernels::PatternSet> any_header_;
   bool selected_any_ = false;
+  // For --aprs: a line that began in an earlier window; the header that a
+  // message is selected by, its sender, '>' and its receiver; the texts
+  // without their message numbers, which wait in the list's batch; and,
+  // with --messages, what makes each message written so far that message.
+  std::string long_line_;
+  std::string aprs_header_;
+  kernels::PaddedBuffer unnumbered_;
+  std::size_t unnumbered_used_ = 0;
+  std::unordered_set<std::string> written_messages_;
 };
 
 }  // namespace listing

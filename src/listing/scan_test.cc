@@ -143,6 +143,7 @@ TEST(ScanLog, ListsTheBodyLinesOfSelectedMessages) {
 
 TEST(ScanLog, OneLineHeadersShareTheirLineWithTheFirstText) {
   const std::string x255(255, 'x');
+  const std::string x251(251, 'x');
   const std::vector<ScanCase> cases = {
       {"text after the address",
        {"--one-line", "-r", "b"},
@@ -159,10 +160,11 @@ TEST(ScanLog, OneLineHeadersShareTheirLineWithTheFirstText) {
        "at 13:45\n"},
       {"the text may hold arrows and colons", {"--one-line", "-r", "b"}, "A>B:x>y: z\n", "x>y: z\n"},
       {"no text makes no body line", {"--one-line", "-r", "b"}, "A>B:\nbody\nA>B:", "body\n"},
-      {"a text that spans two lines",
-       {"--one-line", "-r", "b"},
-       "A>B:first\nsecond\nC>D:no\nthird\nA>B:last\n",
-       "first\nsecond\nlast\n"},
+      {"lines after a header with text belong to no message",
+       {"--one-line", "-s", "k1abc"},
+       "W2DEF audio level = 55(22/13)\nK1ABC>W2DEF:first\nsecond\n# server\nW2DEF>K1ABC:no\nthird\n"
+       "K1ABC>N0XYZ:last\n",
+       "first\nlast\n"},
       {"a log with headers on their own line lists the same",
        {"--one-line", "-r", "b"},
        "early\nA>B:\nhello\nhi\nhello\nC>B:\nhi\nnew\n",
@@ -171,17 +173,19 @@ TEST(ScanLog, OneLineHeadersShareTheirLineWithTheFirstText) {
        {"--one-line", "-r", "b"},
        "A>B:\nkeep\nnote x>y: z\nlost\n",
        "keep\n"},
-      {"a colon before the arrow makes no header", {"--one-line", "-r", "b"}, "A>B:1\na:b>c\n", "1\na:b>c\n"},
+      {"a colon before the arrow makes no header", {"--one-line", "-r", "b"}, "A>B:\n1\na:b>c\n", "1\na:b>c\n"},
       {"exact callsigns in the address",
        {"--one-line", "--exact", "-r", "k1abc"},
        "X>K1ABC-9:no\nX>K1ABC,WIDE1-1*:1\nX>K1ABC*:2\nX>K1ABCD:no\n[X>K1ABC]:3\nX>K1ABC :4\nX>Y:>K1ABC\n",
        "1\n2\n3\n4\n"},
       // Each piece of a long line is tested on its own: here the second
-      // piece of the first line is a header, and no piece of the second is.
+      // piece of the first line is a header, and a header's text goes on in
+      // the pieces of its line up to its line feed or a piece that is a
+      // header.
       {"headers in the pieces of long lines",
        {"--one-line", "-r", "b"},
-       x255 + "A>B:text\n" + "C>D>" + x255 + ":no\nafter\n",
-       "text\nC>D>" + x255 + ":no\nafter\n"},
+       x255 + "A>B:text\n" + "A>B:" + x251 + "tail\nafter\n" + "A>B:" + x251 + "C>D:no\nmore\n",
+       "text\n" + x251 + "tail\n"},
       {"direction lines as without the option",
        {"--one-line", "-b", "a", "b"},
        "A>B:hi\nB>A:yo\nA>C:no\nA>B,RELAY*:hi\n",
@@ -213,14 +217,70 @@ TEST(ScanLog, WholeMessagesWithTheirHeadersAndNoDuplicateTest) {
        {"--messages", "-s", "a"},
        "A>B:\n1\n" + x300 + "C>A:\n2\n",
        "A>B:\n1\n" + x300.substr(0, 255)},
-      {"one-line messages whole",
+      {"one-line messages whole, each its line, or its body where it has no text",
        {"--messages", "--one-line", "-r", "b"},
-       "A>B:one\ntwo\nC>D:no\nA>B:one\n",
-       "A>B:one\ntwo\nA>B:one\n"},
+       "A>B:one\ntwo\nC>D:no\nA>B:one\nA>B:" + x300 + "\nnoise\nA>B:\nbody\n",
+       "A>B:one\nA>B:one\nA>B:" + x300 + "\nA>B:\nbody\n"},
       {"crlf and dirty bytes as the scan sees them",
        {"--messages", "-r", "b"},
        "A>B:\r\nh\xe9llo\r\nh\x00i\n"s,
        "A>B:\nhillo\nhi\n"},
+  };
+  expect_reports(cases);
+}
+
+TEST(ScanLog, AprsMessagesNameTheirReceiverInTheirText) {
+  const std::string m300(300, 'm');
+  const std::string relayed = "K1ABC>APRS,WIDE2-1:}N0XYZ-7>APRS,TCPIP,K1ABC*::W2DEF    :relayed for N0XYZ-7\n";
+  const std::string exchange =
+      "W2DEF>APRS,TCPIP*,qAC,T2EAST::K1ABC    :hello{01\n"
+      "K1ABC>APRS::W2DEF    :ack01\n"
+      "W2DEF>APRS,TCPIP*,qAC,T2WEST::K1ABC    :hello{01\n"
+      "K1ABC>APRS,WIDE1-1::W2DEF    :fine, and you?{AB}CD\n"
+      "W2DEF>APRS::K1ABC    :rej7\n";
+  const std::vector<ScanCase> cases = {
+      {"the receiver in the text", {"--aprs", "-r", "k1abc"}, exchange, "hello\n"},
+      {"the sender in the address", {"--aprs", "-s", "k1abc"}, exchange, "fine, and you?\n"},
+      {"a third-party packet's inner sender", {"--aprs", "-s", "n0xyz-7"}, relayed, "relayed for N0XYZ-7\n"},
+      {"not its outer one", {"--aprs", "-s", "k1abc"}, relayed, ""},
+      {"nested", {"--aprs", "-t", "c", "d"}, "A>B:}B>C:}C>APRS::D        :deep\n", "deep\n"},
+      {"a } whose rest is no packet", {"--aprs", "-r", "d"}, "A>B:}no packet ::D        :x\n", ""},
+      {"a bulletin", {"--aprs", "-r", "bln1"}, "A>APRS::BLN1     :net tonight\n", "net tonight\n"},
+      {"both directions, acknowledgements turning it",
+       {"--aprs", "-b", "k1abc", "w2def"},
+       exchange,
+       "W2DEF>K1ABC:\nhello\nK1ABC>W2DEF:\nW2DEF>K1ABC:\nK1ABC>W2DEF:\nfine, and you?\nW2DEF>K1ABC:\n"},
+      {"other packets and lines are no messages",
+       {"--aprs", "-r", "k1abc"},
+       "W2DEF audio level = 55(22/13)\nW2DEF>APRS:!4903.50N/07201.75W-\nW2DEF>K1ABC:direct\n"
+       "W2DEF>APRS::K1ABC:short\n# server\n[0.3] W2DEF>APRS::K1ABC    :yes\nnext line\n",
+       "yes\n"},
+      {"a time stamp before the source is the sender's",
+       {"--aprs", "--exact", "-s", "w2def"},
+       "12:00 W2DEF>APRS::K1ABC    :one\nXW2DEF>APRS::K1ABC    :two\n",
+       "one\n"},
+      {"message numbers of every form, and texts that are none",
+       {"--aprs", "-r", "b"},
+       "A>C::B        :a{1\nA>C::B        :b{12345\nA>C::B        :c{123456\nA>C::B        :d{A}\n"
+       "A>C::B        :e{A}BCDEF\nA>C::B        :f{A}BCDEFG\nA>C::B        :g{}\nA>C::B        :{1\n"
+       "A>C::B        :ack{1\nA>C::B        :ACK01\nA>C::B        :ack123456\nA>C::B        :rej12345{9\n"
+       "A>C::B        :a",
+       "a\nb\nc{123456\nd\ne\nf{A}BCDEFG\ng{}\nACK01\nack123456\na"},
+      {"lines read whole", {"--aprs", "-r", "b"}, "A>C::B        :" + m300 + "{1\n", m300 + "\n"},
+      {"repeats of a long text",
+       {"--aprs", "-r", "b"},
+       "A>C::B        :" + m300 + "{1\nA>C::B        :" + m300 + "\nA>C::B        :" + m300,
+       m300 + "\n" + m300},
+      {"a text that equals a direction line listed already",
+       {"--aprs", "-b", "a", "b"},
+       "A>C::B        :A>B:\nA>C::B        :hi\n",
+       "A>B:\nhi\n"},
+      {"whole packets once, a retry or another path left out",
+       {"--aprs", "--messages", "-b", "k1abc", "w2def"},
+       exchange + "12:01 [0.3] W2DEF>APRS,WIDE1-1::K1ABC    :hello{01\nW2DEF>APRS::K1ABC    :hello{02\n",
+       "W2DEF>APRS,TCPIP*,qAC,T2EAST::K1ABC    :hello{01\nK1ABC>APRS::W2DEF    :ack01\n"
+       "K1ABC>APRS,WIDE1-1::W2DEF    :fine, and you?{AB}CD\nW2DEF>APRS::K1ABC    :rej7\n"
+       "W2DEF>APRS::K1ABC    :hello{02\n"},
   };
   expect_reports(cases);
 }
@@ -303,13 +363,15 @@ TEST(ScanLog, AgreesWithTheReferenceOnRandomLogs) {
                                                                  {"--exact", "-s", "xa"},
                                                                  {"--exact", "-t", "a", "b"},
                                                                  {"--exact", "-b", "callb", "calla"},
-                                                                 {"--exact", "-b", "a", "xa"}};
+                                                                 {"--exact", "-b", "a", "xa"},
+                                                                 {"-r", "b "},
+                                                                 {"-s", "] b"}};
     // Each listing in every mode of the log's shape and of the report.
     const std::vector<std::vector<std::string_view>> modes = {
         {},         {"--one-line"},          {"--messages"}, {"--one-line", "--messages"},
-        {"--8bit"}, {"--8bit", "--one-line"}};
+        {"--8bit"}, {"--8bit", "--one-line"}, {"--aprs"}, {"--aprs", "--messages"}, {"--aprs", "--8bit"}};
     std::mt19937 rng(11);
-    for (std::uint32_t seed = 0; seed < 840; ++seed) {
+    for (std::uint32_t seed = 0; seed < 1440; ++seed) {
       std::string input = testing_support::random_log(seed, 80);
       std::vector<std::string_view> words = modes[seed / listings.size() % modes.size()];
       const auto& listing = listings[seed % listings.size()];
