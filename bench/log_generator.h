@@ -42,8 +42,9 @@ struct LogShape {
   double k1abc_n0xyz = 0;
   // A monitor's log: 3000 stations, each message one line that begins with
   // a time stamp and holds the path and the text after the header, as
-  // "2026-12-20 13:45:10 SRC>DST,PATH:text"; one in fifty goes on for a
-  // second line. K1ABC receives one message in twenty.
+  // "2026-12-20 13:45:10 SRC>DST,PATH:text"; one in fifty is followed by a
+  // line of text that is no header, which with --one-line belongs to no
+  // message. K1ABC receives one message in twenty.
   bool one_line = false;
   // An APRS feed: 3000 stations, each line a packet "SRC>TOCALL,PATH:info"
   // (positions, status, telemetry, objects), a third of them messages
