@@ -132,7 +132,7 @@ void FoundLines::look_up_batch() {
 }
 
 void FoundLines::add_long_line(std::string_view text) {
-  look_up_batch();
+  look_up_batch();  // The lines that wait come first.
   if (!long_lines_.emplace(text).second) return;
   report_.write(text);
   ++count_;
