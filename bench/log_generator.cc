@@ -1,7 +1,9 @@
 #include "log_generator.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -137,6 +139,15 @@ const char* const kComments[] = {"PHG2360/Digi on the hill", "Home QTH", "146.52
 const char* const kStatus[] = {"Monitoring 144.390", "On the road to the hamfest", "Net control tonight",
                                "QRT for the night", "Listening on the repeater"};
 
+// The parts in the order written: the elements of a braced list are made
+// in order, where the operands of + are not, and so draw from the
+// generator in the same order on every compiler.
+std::string join(std::initializer_list<std::string> parts) {
+  std::string s;
+  for (const std::string& part : parts) s += part;
+  return s;
+}
+
 std::string two_digits(std::size_t n) { return std::string{char('0' + n / 10 % 10), char('0' + n % 10)}; }
 
 std::string alnum(SplitMix& rng, std::size_t count) {
@@ -151,17 +162,16 @@ std::string make_message_text(SplitMix& rng) {
     case 0:
       return rng.pick(kChat);
     case 1:
-      return std::string(rng.pick(kSubjects)) + " " + rng.pick(kWhen) + " " + rng.pick(kWhere);
+      return join({rng.pick(kSubjects), " ", rng.pick(kWhen), " ", rng.pick(kWhere)});
     case 2:
-      return "ETA " + two_digits(rng.below(24)) + ":" + two_digits(rng.below(60)) + " at " + rng.pick(kPlaces);
+      return join({"ETA ", two_digits(rng.below(24)), ":", two_digits(rng.below(60)), " at ", rng.pick(kPlaces)});
     case 3:
-      return "WX here " + number(rng, 100) + "F, wind " + number(rng, 40) + " mph " + rng.pick(kDirections);
+      return join({"WX here ", number(rng, 100), "F, wind ", number(rng, 40), " mph ", rng.pick(kDirections)});
     case 4:
-      return "Grid " + std::string{char('A' + rng.below(18)), char('A' + rng.below(18))} + number(rng, 10) +
-             number(rng, 10) + ", " + rng.pick(kChat);
+      return join({"Grid ", std::string{char('A' + rng.below(18)), char('A' + rng.below(18))}, number(rng, 10),
+                   number(rng, 10), ", ", rng.pick(kChat)});
     default:
-      return "Meet at " + std::string(rng.pick(kPlaces)) + " at " + two_digits(rng.below(24)) +
-             two_digits(rng.below(60));
+      return join({"Meet at ", rng.pick(kPlaces), " at ", two_digits(rng.below(24)), two_digits(rng.below(60))});
   }
 }
 
@@ -193,8 +203,8 @@ class AprsFeed {
   void add_lines(std::string& out) {
     ++lines_;
     if (rng_.below(2000) == 0) {
-      out += "# aprsc 2.1.14-g5e22b37 " + std::to_string(1 + lines_ / 3000000 % 28) + " Jan 2027 " +
-             clock() + " GMT " + rng_.pick(kServers) + " 205.209.228.99:14580";
+      out += "# aprsc 2.1.14-g5e22b37 " + std::to_string(1 + lines_ / 3000000 % 28) + " Jan 2027 " + clock() +
+             " GMT " + rng_.pick(kServers) + " 205.209.228.99:14580";
       out += eol();
     }
     const double kind = rng_.unit();
@@ -204,10 +214,10 @@ class AprsFeed {
       add_to_k1abc(out);
     else if (kind < 0.33)
       add_other_message(out);
-    else if (rng_.below(7) == 0)
-      add_mic_e(out, rng_.below(stations_.size()));
+    else if (const std::size_t from = rng_.below(stations_.size()); rng_.below(7) == 0)
+      add_mic_e(out, from);
     else
-      add_packet(out, rng_.below(stations_.size()), other_info());
+      add_packet(out, from, other_info());
   }
 
  private:
@@ -252,8 +262,9 @@ class AprsFeed {
     return h + ":";
   }
   std::string position() {
-    return std::to_string(25 + rng_.below(24)) + two_digits(rng_.below(60)) + "." + two_digits(rng_.below(100)) + "N/" +
-           std::to_string(100 + rng_.below(25)) + two_digits(rng_.below(60)) + "." + two_digits(rng_.below(100)) + "W";
+    return join({std::to_string(25 + rng_.below(24)), two_digits(rng_.below(60)), ".", two_digits(rng_.below(100)),
+                 "N/", std::to_string(100 + rng_.below(25)), two_digits(rng_.below(60)), ".",
+                 two_digits(rng_.below(100)), "W"});
   }
   std::string time_stamp() {
     return two_digits(1 + lines_ / 3000000 % 28) + two_digits(lines_ / 36000 % 24) + two_digits(lines_ / 600 % 60) + "z";
@@ -263,22 +274,22 @@ class AprsFeed {
     switch (rng_.below(6)) {
       case 0:
       case 1:
-        return (rng_.below(2) ? "!" : "=") + position() + "#" + rng_.pick(kComments);
+        return join({rng_.below(2) ? "!" : "=", position(), "#", rng_.pick(kComments)});
       case 2:
-        return "@" + time_stamp() + position() + "_" + std::to_string(100 + rng_.below(260)) + "/" +
-               two_digits(rng_.below(40)) + "0g0" + two_digits(rng_.below(60)) + "t0" + two_digits(rng_.below(99)) +
-               "r000p000P000h" + two_digits(rng_.below(100)) + "b1" + std::to_string(1000 + rng_.below(300));
+        return join({"@", time_stamp(), position(), "_", std::to_string(100 + rng_.below(260)), "/",
+                     two_digits(rng_.below(40)), "0g0", two_digits(rng_.below(60)), "t0", two_digits(rng_.below(99)),
+                     "r000p000P000h", two_digits(rng_.below(100)), "b1", std::to_string(1000 + rng_.below(300))});
       case 3:
         return ">" + std::string(rng_.pick(kStatus));
       case 4:
-        return "T#" + std::to_string(100 + rng_.below(900)) + "," + number(rng_, 256) + "," + number(rng_, 256) + "," +
-               number(rng_, 256) + "," + number(rng_, 256) + "," + number(rng_, 256) + ",00000000";
+        return join({"T#", std::to_string(100 + rng_.below(900)), ",", number(rng_, 256), ",", number(rng_, 256), ",",
+                     number(rng_, 256), ",", number(rng_, 256), ",", number(rng_, 256), ",00000000"});
       default: {
         // An object, named in nine characters.
         std::string name = std::string(rng_.pick(kSubjects)).substr(0, 9);
         name.resize(9, ' ');
-        return ";" + name + "*" + time_stamp() + position() + ">" + std::to_string(100 + rng_.below(260)) + "/0" +
-               two_digits(rng_.below(100));
+        return join({";", name, "*", time_stamp(), position(), ">", std::to_string(100 + rng_.below(260)), "/0",
+                     two_digits(rng_.below(100))});
       }
     }
   }
@@ -333,7 +344,7 @@ class AprsFeed {
   // packet that a gateway passes on, nested twice now and then.
   void add_message(std::string& out, const Message& m) {
     if (rng_.below(10) != 0) return add_packet(out, m.from, message_info(m));
-    std::string inner = call(m.from, 1) + ">" + rng_.pick(kTocalls) + ",TCPIP,";
+    std::string inner = join({call(m.from, 1), ">", rng_.pick(kTocalls), ",TCPIP,"});
     const std::size_t gate = rng_.below(stations_.size());
     inner += stations_[gate] + "*:" + message_info(m);
     if (rng_.below(10) == 0) inner = gateway("-10") + ">APRS,TCPIP*:}" + inner;
@@ -372,7 +383,7 @@ class AprsFeed {
       // itself as APRS does.
       const char* const kTelemetry[] = {"PARM.Battery,Temp,Light", "UNIT.Volt,deg.F,lux", "EQNS.0,0.1,0,0,1,0,0,1,0",
                                         "BITS.11111111,Weather station"};
-      const std::string bulletin = "BLN" + std::to_string(rng_.below(10)) + (rng_.below(2) ? "" : "WX");
+      const std::string bulletin = join({"BLN", std::to_string(rng_.below(10)), rng_.below(2) ? "" : "WX"});
       std::string info = kind == 16 ? ":" + bulletin + std::string(9 - bulletin.size(), ' ') + ":" + rng_.pick(kStatus)
                                     : ":" + stations_[from] + std::string(9 - std::min<std::size_t>(9, stations_[from].size()), ' ') +
                                           ":" + rng_.pick(kTelemetry);
