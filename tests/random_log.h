@@ -54,9 +54,9 @@ inline std::string random_log(std::uint32_t seed, int lines) {
                                               "B         ", "A>B      ", "XA>B:    "};
     static const char* const kTexts[] = {"hello",   "hi",           "ack01",       "rej7",    "ack",
                                          "ACK01",   "ack12345",     "rej123456",   "",        "CALLB>CALLA:",
-                                         "x>y: z",  "hi{",          "a{1{2",       "}A>B::B        :x"};
+                                         "x>y: z",  "hi{",          "a{1{2",       "}A>B::B        :x", "rejz"};
     static const char* const kNumbers[] = {"",       "",     "{01",     "{AB}",     "{AB}CD",    "{12345",
-                                           "{123456", "{}",  "{A}12345", "{A}123456", "{5"};
+                                           "{123456", "{}",  "{A}12345", "{A}123456", "{5", "{z}z"};
     std::string packet = pick(4) == 0 ? "12:00:01 [0.3] " : pick(20) == 0 ? std::string(300, 'p') : "";
     packet += call() + (pick(2) == 0 ? ">APRS,TCPIP*,qAC:" : ">APRS,WIDE1-1:");
     for (int nested = pick(5) == 0 ? 1 + pick(2) : 0; nested > 0; --nested)
@@ -69,8 +69,8 @@ inline std::string random_log(std::uint32_t seed, int lines) {
       default:
         // Now and then a text that, read whole, makes a line over a piece long.
         const std::string text = pick(8) == 0 ? std::string(static_cast<std::size_t>(200 + pick(300)), 'm')
-                                              : std::string(kTexts[pick(14)]);
-        return packet + ":" + kAddressees[pick(13)] + ":" + text + kNumbers[pick(11)];
+                                              : std::string(kTexts[pick(15)]);
+        return packet + ":" + kAddressees[pick(13)] + ":" + text + kNumbers[pick(12)];
     }
   };
   std::string log;
