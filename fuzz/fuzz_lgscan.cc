@@ -123,10 +123,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const reference::Listing listing = testing_support::reference_of(command);
   require(large.status == 0, "a report without status 0");
   // Memory streams never fail: the only messages are the command line's
-  // warnings and the hint.
+  // warnings, the note on a Ctrl-Z and the hint.
   std::string messages;
   for (const std::string& warning : command.warnings) messages += "lgscan: " + warning + "\n";
-  messages += reference::hint(log, listing, command.cr_line_ends);
+  messages += reference::diagnostics(log, listing);
   require(large.err == messages, "the diagnostics differ from the command line's and the log's");
   const std::string banner = text(selection.banner);
   require(large.out.compare(0, banner.size(), banner) == 0, "the report does not begin with the banner");

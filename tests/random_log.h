@@ -112,7 +112,8 @@ inline std::string random_log(std::uint32_t seed, int lines) {
         log += kBodies[pick(21)];
         break;
     }
-    log += pick(5) == 0 ? "\r\n" : "\n";
+    // CR LF now and then, and a CR alone, which --cr reads as a line end.
+    log += pick(5) == 0 ? "\r\n" : pick(10) == 0 ? "\r" : "\n";
   }
   if (pick(8) == 0) log.pop_back();
   return log;

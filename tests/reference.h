@@ -6,25 +6,30 @@
 #define LGSCAN_TESTS_REFERENCE_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace reference {
 
 // Reads 7-bit text, every top bit cleared first, or with `eight_bit` 8-bit
-// text, every byte kept as it is.
+// text, every byte kept as it is. With `cr_ends_lines` a CR is read as a
+// line feed unless the nearest byte before or after it that is not NUL is a
+// line feed.
 class CharReader {
  public:
-  explicit CharReader(std::string_view bytes, bool eight_bit = false)
-      : bytes_(bytes), eight_bit_(eight_bit) {}
+  explicit CharReader(std::string_view bytes, bool eight_bit = false, bool cr_ends_lines = false)
+      : bytes_(bytes), eight_bit_(eight_bit), cr_ends_lines_(cr_ends_lines) {}
 
   // The next character, or nothing once the text has ended.
   std::optional<char> read_char() {
     while (!ended_ && pos_ < bytes_.size()) {
-      unsigned char c = static_cast<unsigned char>(bytes_[pos_++]);
-      if (!eight_bit_) c &= 0x7F;
+      const std::size_t at = pos_++;
+      const unsigned char c = byte(at);
+      if (c == 0x0D && cr_ends_lines_ && !line_feed_beside(at)) return '\n';
       if (c == 0x00 || c == 0x0D) continue;
       if (c == 0x1A) break;
       return static_cast<char>(c);
@@ -47,11 +52,46 @@ class CharReader {
   }
 
  private:
+  unsigned char byte(std::size_t at) const {
+    const unsigned char c = static_cast<unsigned char>(bytes_[at]);
+    return eight_bit_ ? c : c & 0x7F;
+  }
+
+  // Whether the nearest byte that is not NUL on either side of bytes_[at],
+  // as the bytes were read, is a line feed.
+  bool line_feed_beside(std::size_t at) const {
+    std::size_t before = at;
+    while (before > 0 && byte(before - 1) == 0x00) --before;
+    std::size_t after = at + 1;
+    while (after < bytes_.size() && byte(after) == 0x00) ++after;
+    return (before > 0 && byte(before - 1) == '\n') || (after < bytes_.size() && byte(after) == '\n');
+  }
+
   std::string_view bytes_;
   bool eight_bit_;
+  bool cr_ends_lines_;
   std::size_t pos_ = 0;
   bool ended_ = false;
 };
+
+// What stands after the first Ctrl-Z of the bytes, which ends the text: the
+// count of bytes after it, and whether one of them is other than Ctrl-Z,
+// CR, line feed and NUL; {0, false} without a Ctrl-Z.
+inline std::pair<std::uint64_t, bool> after_ctrl_z(std::string_view bytes, bool eight_bit) {
+  auto as_read = [&](char c) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    return eight_bit ? u : static_cast<unsigned char>(u & 0x7F);
+  };
+  std::size_t at = 0;
+  while (at < bytes.size() && as_read(bytes[at]) != 0x1A) ++at;
+  if (at == bytes.size()) return {0, false};
+  bool text = false;
+  for (std::size_t i = at + 1; i < bytes.size(); ++i) {
+    const unsigned char c = as_read(bytes[i]);
+    text = text || (c != 0x1A && c != 0x0D && c != '\n' && c != 0x00);
+  }
+  return {bytes.size() - at - 1, text};
+}
 
 inline bool header(const std::string& line) {
   std::size_t arrow = line.find('>');
@@ -86,6 +126,7 @@ struct Listing {
   bool aprs = false;
   bool whole_messages = false;
   bool eight_bit = false;
+  bool cr_line_ends = false;
   // -r, -t and -b, which name a receiver.
   bool names_receiver = false;
 };
@@ -195,7 +236,7 @@ inline std::string report(std::string_view input, const Listing& listing) {
     for (const std::string& entry : found) seen = seen || entry == line;
     if (!seen) found.push_back(line);
   };
-  CharReader reader(input, listing.eight_bit);
+  CharReader reader(input, listing.eight_bit, listing.cr_line_ends);
   if (listing.aprs) {
     while (std::optional<std::string> line = reader.read_line(std::string::npos)) {
       const bool line_feed = line->back() == '\n';
@@ -262,7 +303,7 @@ inline constexpr std::size_t kSample = 65536;
 // its address.
 inline bool hints_at_one_line(std::string_view input, const Listing& listing) {
   if (listing.one_line || selects_any(input, listing)) return false;
-  CharReader reader(input.substr(0, kSample), listing.eight_bit);
+  CharReader reader(input.substr(0, kSample), listing.eight_bit, listing.cr_line_ends);
   bool shared = false;
   while (std::optional<std::string> line = reader.read_line()) {
     if (header(*line)) return false;
@@ -276,7 +317,7 @@ inline bool hints_at_one_line(std::string_view input, const Listing& listing) {
 // Whether the log's first 65,536 bytes hold an APRS message, whoever it
 // names, their lines read whole.
 inline bool sample_holds_aprs_message(std::string_view input, const Listing& listing) {
-  CharReader reader(input.substr(0, kSample), listing.eight_bit);
+  CharReader reader(input.substr(0, kSample), listing.eight_bit, listing.cr_line_ends);
   while (std::optional<std::string> line = reader.read_line(std::string::npos)) {
     if (line->back() == '\n') line->pop_back();
     if (aprs_message(*line)) return true;
@@ -297,11 +338,10 @@ inline bool sample_ends_lines_in_cr(std::string_view input, const Listing& listi
   return cr && !lf;
 }
 
-// The hint that a run which selects nothing gives, or nothing, with --cr
-// as `cr_line_ends` says.
-inline std::string hint(std::string_view input, const Listing& listing, bool cr_line_ends) {
+// The hint that a run which selects nothing gives, or nothing.
+inline std::string hint(std::string_view input, const Listing& listing) {
   if (selects_any(input, listing)) return "";
-  if (!cr_line_ends && sample_ends_lines_in_cr(input, listing))
+  if (!listing.cr_line_ends && sample_ends_lines_in_cr(input, listing))
     return "lgscan: no message matched; the log's lines end in a CR alone: try --cr\n";
   if (!listing.aprs && listing.names_receiver && sample_holds_aprs_message(input, listing))
     return "lgscan: no message matched; the log holds APRS messages, whose receiver is named in their text: "
@@ -309,6 +349,18 @@ inline std::string hint(std::string_view input, const Listing& listing, bool cr_
   if (!listing.aprs && hints_at_one_line(input, listing))
     return "lgscan: no message matched; the log's headers share their line with the text: try --one-line\n";
   return "";
+}
+
+// What a listing run that reads the whole log says on standard error after
+// the command line's warnings: the note on a Ctrl-Z that ended the text
+// early, then the hint.
+inline std::string diagnostics(std::string_view input, const Listing& listing) {
+  std::string lines;
+  const auto [bytes, text] = after_ctrl_z(input, listing.eight_bit);
+  if (text)
+    lines += "lgscan: the text ended at a Ctrl-Z; " + std::to_string(bytes) +
+             (bytes == 1 ? " byte after it was not read as text\n" : " bytes after it were not read as text\n");
+  return lines + hint(input, listing);
 }
 
 // Every line feed as CR LF.

@@ -18,6 +18,7 @@ inline reference::Listing reference_of(const listing::CommandLine& command) {
           .aprs = selection.aprs,
           .whole_messages = command.whole_messages,
           .eight_bit = command.eight_bit,
+          .cr_line_ends = command.cr_line_ends,
           .names_receiver = selection.names_receiver};
 }
 

@@ -45,6 +45,58 @@ LGSCAN_AVX2 std::size_t find_unclean_avx2(const char* text, std::size_t size) {
   return i + find_unclean_sse2<kKeepTopBit>(text + i, size - i);
 }
 
+LGSCAN_AVX2 __m256i load32(const char* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+
+LGSCAN_AVX2 std::uint64_t bits32(__m256i hits) {
+  return std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(hits))};
+}
+
+// The bytes of 32 that keep a block of 64 from fitting: line feeds, NULs,
+// Ctrl-Z, and in 7-bit text bytes with the top bit set.
+template <bool kKeepTopBit>
+LGSCAN_AVX2 __m256i unfit_for_crs(__m256i bytes) {
+  const __m256i hits =
+      _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(bytes, _mm256_setzero_si256()),
+                                      _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\n'))),
+                      _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(static_cast<char>(kEndOfText))));
+  return kKeepTopBit ? hits : _mm256_or_si256(hits, bytes);
+}
+
+// The 32 bytes with each CR made a line feed, by flipping the bits in which
+// the two differ.
+LGSCAN_AVX2 __m256i crs_as_line_feeds(__m256i block) {
+  const __m256i crs = _mm256_cmpeq_epi8(block, _mm256_set1_epi8(static_cast<char>(kCarriageReturn)));
+  return _mm256_xor_si256(block,
+                          _mm256_and_si256(crs, _mm256_set1_epi8(static_cast<char>(kCarriageReturn ^ '\n'))));
+}
+
+// As SSE2's, 32 bytes at a time.
+template <bool kKeepTopBit>
+LGSCAN_AVX2 CrStop end_lines_at_crs_avx2(char* text, std::size_t size) {
+  auto fits = [](const char* p) LGSCAN_AVX2 {
+    return _mm256_movemask_epi8(_mm256_or_si256(unfit_for_crs<kKeepTopBit>(load32(p)),
+                                                unfit_for_crs<kKeepTopBit>(load32(p + 32)))) == 0;
+  };
+  auto convert = [](char* p) LGSCAN_AVX2 {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), crs_as_line_feeds(load32(p)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + 32), crs_as_line_feeds(load32(p + 32)));
+  };
+  auto masks = [](const char* p) LGSCAN_AVX2 {
+    CrMasks m{};
+    for (std::size_t k = 0; k < 64; k += 32) {
+      const __m256i raw = load32(p + k);
+      const __m256i bytes = kKeepTopBit ? raw : _mm256_and_si256(raw, _mm256_set1_epi8(0x7F));
+      m.cr |= bits32(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(static_cast<char>(kCarriageReturn)))) << k;
+      m.line_feed |= bits32(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\n'))) << k;
+      m.nul |= bits32(_mm256_cmpeq_epi8(bytes, _mm256_setzero_si256())) << k;
+      m.end_of_text |= bits32(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(static_cast<char>(kEndOfText)))) << k;
+      if (!kKeepTopBit) m.top |= bits32(raw) << k;
+    }
+    return m;
+  };
+  return end_lines_at_crs_by_64<kKeepTopBit>(text, size, fits, convert, masks);
+}
+
 // For each mask of 8 bits, the byte shuffle that gathers the bytes whose bit
 // is set to the front, in order.
 constexpr std::array<std::array<std::uint8_t, 8>, 256> kLeftPack = [] {
@@ -198,8 +250,10 @@ LGSCAN_AVX2 HeaderStop find_header_avx2(const PatternSet& set, PaddedText window
 
 constexpr Table kAvx2Table = {
     .level = Level::kAvx2,
-    .seven_bit = {find_unclean_avx2<false>, clean_copy_entry<clean_copy_avx2<false>>},
-    .eight_bit = {find_unclean_avx2<true>, clean_copy_entry<clean_copy_avx2<true>>},
+    .seven_bit = {find_unclean_avx2<false>, clean_copy_entry<clean_copy_avx2<false>>,
+                  end_lines_at_crs_avx2<false>},
+    .eight_bit = {find_unclean_avx2<true>, clean_copy_entry<clean_copy_avx2<true>>,
+                  end_lines_at_crs_avx2<true>},
     .expand_line_feeds = expand_line_feeds_avx2,
     .line_feed_bits = line_feed_bits_avx2,
     .find_line_feed = find_line_feed_avx2,

@@ -172,5 +172,106 @@ TEST(CleanCopy, BlocksWhoseQuartersAreDroppedWholeOrKeptWhole) {
   });
 }
 
+// What end_lines_at_crs does, a byte at a time: the text as it leaves it,
+// and where it stops.
+struct CrsEnded {
+  std::string text;
+  std::size_t at = 0;
+  std::size_t unclean = 0;
+  bool after_line_feed = false;
+  bool operator==(const CrsEnded&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const CrsEnded& ended) {
+  out << "stop at " << ended.at << ", unclean at " << ended.unclean
+      << (ended.after_line_feed ? ", after a line feed:" : ":");
+  for (char c : ended.text) out << ' ' << int(static_cast<unsigned char>(c));
+  return out;
+}
+
+CrsEnded end_lines_at_crs_bytewise(const TextRule& rule, std::string_view raw) {
+  CrsEnded ended{std::string(raw), raw.size(), raw.size(), false};
+  auto read = [&](std::size_t i) { return rule.as_read(raw[i]); };
+  bool unclean_found = false;
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    const unsigned char byte = read(i);
+    const bool cr = byte == 0x0D;
+    if (byte == 0x00 || byte == 0x1A || (cr && (i == 0 || i + 1 == raw.size() || read(i + 1) == 0x00))) {
+      ended.at = i;
+      break;
+    }
+    const bool lone = cr && read(i - 1) != '\n' && read(i + 1) != '\n';
+    if (lone) ended.text[i] = '\n';
+    if (!lone && !rule.clean(raw[i]) && !unclean_found) {
+      ended.unclean = i;
+      unclean_found = true;
+    }
+  }
+  if (!unclean_found) ended.unclean = ended.at;
+  ended.after_line_feed = ended.at > 0 && read(ended.at - 1) == '\n';
+  return ended;
+}
+
+// The rule's kernel at the level in use. Past the text lie line feeds,
+// which would change how a CR at its end is judged, were they read.
+CrsEnded end_lines_at_crs(const TextRule& rule, std::string_view raw) {
+  Padded text(raw, '\n');
+  const CrStop stop = rule.kernels().end_lines_at_crs(text.data(), raw.size());
+  EXPECT_EQ(text.bytes().substr(raw.size()), std::string(kSlack, '\n')) << "nothing past the text is written";
+  return {std::string(text.data(), raw.size()), stop.at, stop.unclean, stop.after_line_feed};
+}
+
+// Text whose lines end in a CR alone, with an empty line now and then.
+std::string cr_only_text(std::size_t size) {
+  std::string text(size, ' ');
+  for (std::size_t i = 0; i < size; ++i)
+    text[i] = i % 23 == 7 || i % 61 == 8 ? '\r' : static_cast<char>('a' + i % 26);
+  return text;
+}
+
+TEST(EndLinesAtCrs, EachRuleByteAtEveryOffsetOfEveryWidth) {
+  at_every_level([] {
+    for (const TextRule& rule : kRules) {
+      SCOPED_TRACE(rule.name);
+      for (unsigned char byte : {0x00, 0x0A, 0x0D, 0x1A, 0x80, 0x8A, 0x8D, 0x9A, 0xFF}) {
+        for (std::size_t lead : {0, 1, 64, 127}) {
+          for (std::size_t size : kSizesAboutEachWidth) {
+            for (std::size_t at = 0; at <= size; ++at) {
+              std::string text = std::string(lead, 'l') + cr_only_text(size);
+              if (at < size) text[lead + at] = static_cast<char>(byte);
+              ASSERT_EQ(end_lines_at_crs(rule, text), end_lines_at_crs_bytewise(rule, text))
+                  << int(byte) << " at " << at << " of " << size << ", lead " << lead;
+            }
+          }
+        }
+      }
+    }
+  });
+}
+
+TEST(EndLinesAtCrs, AgreesWithAByteAtATimeJudgement) {
+  at_every_level([] {
+    for (const TextRule& rule : kRules) {
+      SCOPED_TRACE(rule.name);
+      std::mt19937 rng(13);
+      for (int round = 0; round < 3000; ++round) {
+        // Stretches of CR-only text between awkward bytes, some of them
+        // CRs, line feeds and NULs side by side.
+        std::string raw;
+        while (raw.size() < 400) {
+          const std::uint32_t pick = rng() % 8;
+          if (pick < 4)
+            raw += cr_only_text(rng() % 150);
+          else if (pick < 7)
+            raw += random_bytes(rng, rng() % 4);
+          else
+            raw += std::string(1 + rng() % 3, "\r\n\0\x8d"[rng() % 4]);
+        }
+        ASSERT_EQ(end_lines_at_crs(rule, raw), end_lines_at_crs_bytewise(rule, raw)) << "round " << round;
+      }
+    }
+  });
+}
+
 }  // namespace
 }  // namespace kernels

@@ -43,6 +43,10 @@ inline bool is_unclean(unsigned char byte) {
 template <bool kKeepTopBit>
 std::size_t find_unclean_plain(const char* text, std::size_t size);
 
+// A word at a time, for the levels that have no form of their own.
+template <bool kKeepTopBit>
+CrStop end_lines_at_crs_plain(char* text, std::size_t size);
+
 // Copies text[0, size) to `out` cleaned, a byte at a time; returns how many
 // bytes it wrote. `out` needs no slack.
 template <bool kKeepTopBit>
@@ -90,6 +94,74 @@ LGSCAN_SKELETON std::size_t keep_of_16(unsigned drop, unsigned stop, std::size_t
   }
   store(in + start, kept);
   return kept + end - start;
+}
+
+// A bit for each byte of a block of 64 that is, as read, a CR, a line feed,
+// a NUL, a Ctrl-Z, or (in 7-bit text) a byte with the top bit set.
+struct CrMasks {
+  std::uint64_t cr, line_feed, nul, end_of_text, top;
+};
+
+// end_lines_at_crs of every level. `fits(p)` tells whether the 64 bytes at
+// p hold no line feed, NUL or Ctrl-Z, nor in 7-bit text a byte with the top
+// bit set: in CR-only text most blocks do, and each of their CRs but the
+// last is a line end. `convert(p)` writes a line feed over every CR of such
+// a block, once the block after it fits too, which settles its last CR.
+// Any other block is judged from `masks(p)`, its CRs marked one by one; the
+// last bytes a byte at a time.
+template <bool kKeepTopBit, typename Fits, typename Convert, typename Masks>
+LGSCAN_SKELETON CrStop end_lines_at_crs_by_64(char* text, std::size_t size, Fits&& fits, Convert&& convert,
+                                              Masks&& masks) {
+  auto as_read = [](char byte) {
+    const unsigned char raw = static_cast<unsigned char>(byte);
+    return kKeepTopBit ? raw : static_cast<unsigned char>(raw & 0x7F);
+  };
+  constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  std::size_t unclean = kNone;
+  // About the byte before the block, as read: whether it is a line feed,
+  // and whether a CR beside it stops the kernel (a NUL, or no byte at all).
+  bool after_line_feed = false;
+  bool after_stop = true;
+  std::size_t i = 0;
+  for (; i + 64 < size; i += 64) {
+    if (!after_line_feed && !after_stop && fits(text + i))
+      for (; i + 128 < size && fits(text + i + 64); i += 64) convert(text + i);
+    const unsigned char next = as_read(text[i + 64]);
+    const CrMasks m = masks(text + i);
+    const std::uint64_t line_feed_beside = m.line_feed << 1 | std::uint64_t{after_line_feed} |
+                                           m.line_feed >> 1 | std::uint64_t{next == '\n'} << 63;
+    const std::uint64_t nul_beside =
+        m.nul << 1 | std::uint64_t{after_stop} | m.nul >> 1 | std::uint64_t{next == kNul} << 63;
+    const std::uint64_t stops = m.nul | m.end_of_text | (m.cr & nul_beside);
+    const std::uint64_t before_stop = (stops & (~stops + 1)) - 1;  // All ones when there is no stop.
+    const std::uint64_t lone = m.cr & ~line_feed_beside & before_stop;
+    const std::uint64_t left = (m.cr | m.top) & ~lone & before_stop;
+    if (left != 0 && unclean == kNone) unclean = i + static_cast<std::size_t>(std::countr_zero(left));
+    for (std::uint64_t marks = lone; marks != 0; marks &= marks - 1)
+      text[i + static_cast<std::size_t>(std::countr_zero(marks))] = '\n';
+    if (stops != 0) {
+      const auto at = static_cast<unsigned>(std::countr_zero(stops));
+      const bool line_feed_before = at == 0 ? after_line_feed : ((m.line_feed >> (at - 1)) & 1) != 0;
+      return {i + at, unclean == kNone ? i + at : unclean, line_feed_before};
+    }
+    after_line_feed = (m.line_feed >> 63) != 0;
+    after_stop = false;  // The block has no NUL.
+  }
+  for (; i < size; ++i) {
+    const unsigned char raw = static_cast<unsigned char>(text[i]);
+    const unsigned char byte = as_read(text[i]);
+    const bool cr = byte == kCarriageReturn;
+    const unsigned char next =
+        i + 1 < size ? as_read(text[i + 1]) : kNul;  // The end stops a CR as a NUL does.
+    if (byte == kNul || byte == kEndOfText || (cr && (after_stop || next == kNul)))
+      return {i, unclean == kNone ? i : unclean, after_line_feed};
+    const bool lone = cr && !after_line_feed && next != '\n';
+    if (lone) text[i] = '\n';
+    if (!lone && (cr || (!kKeepTopBit && raw >= 0x80)) && unclean == kNone) unclean = i;
+    after_line_feed = byte == '\n';
+    after_stop = false;
+  }
+  return {size, unclean == kNone ? size : unclean, after_line_feed};
 }
 
 // The bits of a 64-bit mask that stand for the first `size` bytes.

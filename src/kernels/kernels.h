@@ -57,7 +57,18 @@ struct HeaderStop {
   std::size_t end;
 };
 
-// The two kernels that follow the text rule: 7-bit text, every top bit
+// Where end_lines_at_crs stopped.
+struct CrStop {
+  // The first byte that it cannot judge alone: a NUL, a Ctrl-Z, or a CR
+  // beside a NUL or at either end of the text; or the text's size.
+  std::size_t at;
+  // The first byte before `at` that is still not clean text, or `at`.
+  std::size_t unclean;
+  // Whether the byte before `at`, as read, was a line feed (false at 0).
+  bool after_line_feed;
+};
+
+// The kernels that follow the text rule: 7-bit text, every top bit
 // cleared first, or 8-bit text, every byte kept as it is.
 struct Cleaning {
   // The position of the first byte of text[0, size) that is not clean text
@@ -71,6 +82,12 @@ struct Cleaning {
   // room for as many bytes as the text has; the kernels read past the one
   // and write past the other.
   std::size_t (*clean_copy)(PaddedText text, PaddedOutput out, bool& ended);
+
+  // Where CRs end lines: writes a line feed over each CR that stands
+  // between two bytes that, as read, are neither line feed nor NUL, up to
+  // where it stops. The CRs beside a line feed are left to be dropped. Each
+  // CR is judged on the text as it was, and no byte past `size` is read.
+  CrStop (*end_lines_at_crs)(char* text, std::size_t size);
 };
 
 struct Table {

@@ -201,8 +201,10 @@ namespace detail {
 
 const Table kNeonTable = {
     .level = Level::kNeon,
-    .seven_bit = {find_unclean_neon<false>, clean_copy_entry<clean_copy_neon<false>>},
-    .eight_bit = {find_unclean_neon<true>, clean_copy_entry<clean_copy_neon<true>>},
+    .seven_bit = {find_unclean_neon<false>, clean_copy_entry<clean_copy_neon<false>>,
+                  detail::end_lines_at_crs_plain<false>},
+    .eight_bit = {find_unclean_neon<true>, clean_copy_entry<clean_copy_neon<true>>,
+                  detail::end_lines_at_crs_plain<true>},
     .expand_line_feeds = expand_line_feeds_neon,
     .line_feed_bits = line_feed_bits_neon,
     .find_line_feed = find_line_feed_neon,

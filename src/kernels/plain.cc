@@ -71,6 +71,11 @@ std::size_t clean_copy_plain(const char* text, std::size_t size, char* out, bool
   return kept + detail::clean_copy_bytewise<kKeepTopBit>(text + in, size - in, out + kept, ended);
 }
 
+// A word's CRs as line feeds: CR ^ LF flips the same bits in each.
+constexpr Word crs_as_line_feeds(Word w) {
+  return w ^ ((zero_bytes(w ^ repeat(kCarriageReturn)) >> 7) * static_cast<Word>(kCarriageReturn ^ '\n'));
+}
+
 std::size_t expand_line_feeds_plain(const char* text, std::size_t size, PaddedOutput room) {
   char* const out = room.data();
   return detail::expand_by_stores<kWord, 8>(
@@ -205,12 +210,44 @@ std::size_t clean_copy_bytewise(const char* text, std::size_t size, char* out, b
   return kept;
 }
 
+template <bool kKeepTopBit>
+CrStop end_lines_at_crs_plain(char* text, std::size_t size) {
+  auto fits = [](const char* p) {
+    Word any = 0;
+    for (std::size_t k = 0; k < 64; k += kWord) {
+      const Word w = load_le(p + k);
+      any |= unclean_top_bits<kKeepTopBit>(w) | has_zero_byte(w) | has_zero_byte(w ^ repeat('\n')) |
+             has_zero_byte(w ^ repeat(kEndOfText));
+    }
+    return any == 0;
+  };
+  auto convert = [](char* p) {
+    for (std::size_t k = 0; k < 64; k += kWord) store_le(p + k, crs_as_line_feeds(load_le(p + k)));
+  };
+  auto masks = [](const char* p) {
+    CrMasks m{};
+    for (std::size_t k = 0; k < 64; k += kWord) {
+      const Word raw = load_le(p + k);
+      const Word w = as_read<kKeepTopBit>(raw);
+      m.cr |= std::uint64_t{gather_marks(zero_bytes(w ^ repeat(kCarriageReturn)))} << k;
+      m.line_feed |= std::uint64_t{gather_marks(line_feed_bytes(w))} << k;
+      m.nul |= std::uint64_t{gather_marks(zero_bytes(w))} << k;
+      m.end_of_text |= std::uint64_t{gather_marks(zero_bytes(w ^ repeat(kEndOfText)))} << k;
+      m.top |= std::uint64_t{gather_marks(unclean_top_bits<kKeepTopBit>(raw))} << k;
+    }
+    return m;
+  };
+  return end_lines_at_crs_by_64<kKeepTopBit>(text, size, fits, convert, masks);
+}
+
 // The vector levels' files fall back on these for what is too short for a
 // block.
 template std::size_t find_unclean_plain<false>(const char*, std::size_t);
 template std::size_t find_unclean_plain<true>(const char*, std::size_t);
 template std::size_t clean_copy_bytewise<false>(const char*, std::size_t, char*, bool&);
 template std::size_t clean_copy_bytewise<true>(const char*, std::size_t, char*, bool&);
+template CrStop end_lines_at_crs_plain<false>(char*, std::size_t);
+template CrStop end_lines_at_crs_plain<true>(char*, std::size_t);
 
 std::size_t expand_line_feeds_bytewise(const char* text, std::size_t size, char* out) {
   std::size_t written = 0;
@@ -223,8 +260,10 @@ std::size_t expand_line_feeds_bytewise(const char* text, std::size_t size, char*
 
 const Table kPlainTable = {
     .level = Level::kPlain,
-    .seven_bit = {find_unclean_plain<false>, clean_copy_entry<clean_copy_plain<false>>},
-    .eight_bit = {find_unclean_plain<true>, clean_copy_entry<clean_copy_plain<true>>},
+    .seven_bit = {find_unclean_plain<false>, clean_copy_entry<clean_copy_plain<false>>,
+                  end_lines_at_crs_plain<false>},
+    .eight_bit = {find_unclean_plain<true>, clean_copy_entry<clean_copy_plain<true>>,
+                  end_lines_at_crs_plain<true>},
     .expand_line_feeds = expand_line_feeds_plain,
     .line_feed_bits = line_feed_bits_plain,
     .find_line_feed = find_line_feed_plain,

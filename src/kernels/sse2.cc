@@ -71,6 +71,52 @@ std::size_t clean_copy_sse2(const char* text, std::size_t size, char* out, bool&
   return kept + detail::clean_copy_bytewise<kKeepTopBit>(text + in, size - in, out + kept, ended);
 }
 
+// 16 bytes at a time: a CR becomes a line feed by flipping the bits in
+// which the two differ.
+template <bool kKeepTopBit>
+CrStop end_lines_at_crs_sse2(char* text, std::size_t size) {
+  const __m128i cr = _mm_set1_epi8(static_cast<char>(kCarriageReturn));
+  const __m128i newline = _mm_set1_epi8('\n');
+  const __m128i eot = _mm_set1_epi8(static_cast<char>(kEndOfText));
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i flip = _mm_set1_epi8(static_cast<char>(kCarriageReturn ^ '\n'));
+  auto as_read = [](__m128i bytes) {
+    return kKeepTopBit ? bytes : _mm_and_si128(bytes, _mm_set1_epi8(0x7F));
+  };
+  auto fits = [&](const char* p) {
+    __m128i any = zero;
+    for (std::size_t at = 0; at < 64; at += 16) {
+      const __m128i bytes = load16(p + at);
+      const __m128i hits =
+          _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, zero), _mm_cmpeq_epi8(bytes, newline)),
+                       _mm_cmpeq_epi8(bytes, eot));
+      any = _mm_or_si128(any, kKeepTopBit ? hits : _mm_or_si128(hits, bytes));
+    }
+    return mask16(any) == 0;
+  };
+  auto convert = [&](char* p) {
+    for (std::size_t at = 0; at < 64; at += 16) {
+      const __m128i block = load16(p + at);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(p + at),
+                       _mm_xor_si128(block, _mm_and_si128(_mm_cmpeq_epi8(block, cr), flip)));
+    }
+  };
+  auto masks = [&](const char* p) {
+    CrMasks m{};
+    for (std::size_t at = 0; at < 64; at += 16) {
+      const __m128i raw = load16(p + at);
+      const __m128i block = as_read(raw);
+      m.cr |= std::uint64_t{mask16(_mm_cmpeq_epi8(block, cr))} << at;
+      m.line_feed |= std::uint64_t{mask16(_mm_cmpeq_epi8(block, newline))} << at;
+      m.nul |= std::uint64_t{mask16(_mm_cmpeq_epi8(block, zero))} << at;
+      m.end_of_text |= std::uint64_t{mask16(_mm_cmpeq_epi8(block, eot))} << at;
+      if (!kKeepTopBit) m.top |= std::uint64_t{mask16(raw)} << at;
+    }
+    return m;
+  };
+  return detail::end_lines_at_crs_by_64<kKeepTopBit>(text, size, fits, convert, masks);
+}
+
 // The wider levels fall back on these for what they leave of a text.
 template std::size_t find_unclean_sse2<false>(const char*, std::size_t);
 template std::size_t find_unclean_sse2<true>(const char*, std::size_t);
@@ -188,8 +234,10 @@ HeaderStop find_header_sse2(const PatternSet& set, PaddedText window, std::size_
 
 const Table kSse2Table = {
     .level = Level::kSse2,
-    .seven_bit = {find_unclean_sse2<false>, clean_copy_entry<clean_copy_sse2<false>>},
-    .eight_bit = {find_unclean_sse2<true>, clean_copy_entry<clean_copy_sse2<true>>},
+    .seven_bit = {find_unclean_sse2<false>, clean_copy_entry<clean_copy_sse2<false>>,
+                  end_lines_at_crs_sse2<false>},
+    .eight_bit = {find_unclean_sse2<true>, clean_copy_entry<clean_copy_sse2<true>>,
+                  end_lines_at_crs_sse2<true>},
     .expand_line_feeds = expand_line_feeds_sse2,
     .line_feed_bits = line_feed_bits_sse2,
     .find_line_feed = find_line_feed_sse2,

@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cerrno>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <optional>
@@ -92,12 +93,18 @@ class SampledSource : public textio::ByteSource {
   std::string sample_;
 };
 
+// How the run reads the log's bytes.
+struct TextRules {
+  textio::InputBits bits;
+  textio::CarriageReturns crs;
+};
+
 // The start of the log read as the scan reads it, clean text.
 class CleanSample {
  public:
-  CleanSample(std::string_view sample, textio::InputBits bits) : text_(sample.size()) {
+  CleanSample(std::string_view sample, TextRules rules) : text_(sample.size()) {
     textio::MemorySource source(sample);
-    textio::DosReader reader(source, textio::DosReader::kDefaultReadSize, bits);
+    textio::DosReader reader(source, textio::DosReader::kDefaultReadSize, rules.bits, rules.crs);
     for (kernels::PaddedText window; !(window = reader.next_window()).empty(); size_ += window.size()) {
       // Clean text is never longer than the bytes it was cleaned from.
       assert(size_ + window.size() <= text_.size());
@@ -126,14 +133,19 @@ bool ends_lines_in_cr(std::string_view sample, textio::InputBits bits) {
   return cr;
 }
 
+std::string ctrl_z_note(std::uint64_t bytes) {
+  return "the text ended at a Ctrl-Z; " + std::to_string(bytes) +
+         (bytes == 1 ? " byte after it was not read as text" : " bytes after it were not read as text");
+}
+
 // For a run that selected nothing, the option that would most likely have
 // found something, judged from the start of the log: a hint, or nothing.
-std::string_view hint_for(const CommandLine& command, std::string_view sample, textio::InputBits bits) {
+std::string_view hint_for(const CommandLine& command, std::string_view sample, TextRules rules) {
   const Selection& selection = command.selection;
-  if (!command.cr_line_ends && ends_lines_in_cr(sample, bits))
+  if (!command.cr_line_ends && ends_lines_in_cr(sample, rules.bits))
     return "no message matched; the log's lines end in a CR alone: try --cr";
   if (selection.aprs) return {};
-  const CleanSample clean(sample, bits);
+  const CleanSample clean(sample, rules);
   if (selection.names_receiver && holds_aprs_message(clean.text()))
     return "no message matched; the log holds APRS messages, whose receiver is named in their text: try --aprs";
   if (!selection.one_line && headers_share_their_line(clean.text()))
@@ -168,9 +180,10 @@ int run(std::span<const std::string_view> words, const Streams& streams) {
   FlushingSource flushing(streams.input, streams.input_may_wait, out);
   // The start of the log is kept for the hints below.
   SampledSource input(flushing, kShapeSample);
-  const textio::InputBits bits =
-      command.eight_bit ? textio::InputBits::kEightBit : textio::InputBits::kSevenBit;
-  textio::DosReader reader(input, streams.read_size, bits);
+  const TextRules rules = {
+      command.eight_bit ? textio::InputBits::kEightBit : textio::InputBits::kSevenBit,
+      command.cr_line_ends ? textio::CarriageReturns::kEndLines : textio::CarriageReturns::kDropped};
+  textio::DosReader reader(input, streams.read_size, rules.bits, rules.crs);
   std::optional<distinct::FoundLines> found_lines;
   if (!command.whole_messages) found_lines.emplace(out, streams.list_sizes);
   Scanner scanner = found_lines ? Scanner(selection, *found_lines) : Scanner(selection, out);
@@ -184,6 +197,11 @@ int run(std::span<const std::string_view> words, const Streams& streams) {
     throw;
   }
 
+  // A Ctrl-Z that ends the text before its end is most likely a stray
+  // byte: what follows it is read, to say how much was not read as text.
+  // At a terminal it is how the user ends the log.
+  const textio::AfterCtrlZ after = streams.input_is_terminal ? textio::AfterCtrlZ{} : reader.read_after_ctrl_z();
+
   // The report leaves before any diagnostic, so that with both streams on
   // one terminal or file the diagnostic follows it rather than cutting into it.
   out.flush();
@@ -191,9 +209,12 @@ int run(std::span<const std::string_view> words, const Streams& streams) {
   if (reader.error() != 0) {
     complain(streams.errors, "cannot read standard input", reader.error());
     status = kExitFailure;
-  } else if (!scanner.selected_any()) {
-    if (const std::string_view hint = hint_for(command, input.sample(), bits); !hint.empty())
-      warn(streams.errors, hint);
+  } else {
+    if (after.holds_text) warn(streams.errors, ctrl_z_note(after.bytes));
+    if (!scanner.selected_any()) {
+      if (const std::string_view hint = hint_for(command, input.sample(), rules); !hint.empty())
+        warn(streams.errors, hint);
+    }
   }
   return finish_output(out, streams.errors, status);
 }

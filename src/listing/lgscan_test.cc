@@ -17,6 +17,8 @@
 namespace listing {
 namespace {
 
+using namespace std::string_literals;
+
 struct Outcome {
   int status;
   std::string out;
@@ -240,11 +242,61 @@ TEST(RunLgscan, HintsAtTheOptionThatWouldHaveFoundSomething) {
     EXPECT_EQ(out.text(), reference::dos(command.selection.banner)) << c.name;
     EXPECT_EQ(err.text(), c.hint) << c.name;
     const reference::Listing listing = testing_support::reference_of(command);
-    EXPECT_EQ(reference::hint(c.input, listing, command.cr_line_ends), c.hint) << c.name;
+    EXPECT_EQ(reference::hint(c.input, listing), c.hint) << c.name;
   }
   // A failed read gets its own diagnostic alone.
   Outcome failed = run({"-r", "n0xyz"}, monitor, EIO);
   EXPECT_EQ(failed.err, "lgscan: cannot read standard input: " + std::string(std::strerror(EIO)) + "\n");
+}
+
+TEST(RunLgscan, SaysWhenACtrlZEndedTheTextBeforeItsEnd) {
+  const std::string three = "A>B:\none\n\x1a" "A>B:\ntwo\nA>B:\nthree\n";
+  const std::string note = "lgscan: the text ended at a Ctrl-Z; 20 bytes after it were not read as text\n";
+  struct Case {
+    const char* name;
+    std::vector<std::string_view> words;
+    std::string input;
+    std::string err;
+  };
+  const std::vector<Case> cases = {
+      {"a stray Ctrl-Z", {"-r", "b"}, three, note},
+      {"one byte after it", {"-r", "b"}, "A>B:\none\n\x1ax", "lgscan: the text ended at a Ctrl-Z; 1 byte after it was not read as text\n"},
+      {"padding after it", {"-r", "b"}, "A>B:\none\n\x1a\x1a\r\n\n\0\x9a\x8d\x80"s, ""},
+      {"text with the top bit set in 8-bit text", {"--8bit", "-r", "b"}, "A>B:\none\n\x1a\x8d", "lgscan: the text ended at a Ctrl-Z; 1 byte after it was not read as text\n"},
+      {"a 0x9A ends 7-bit text", {"-r", "b"}, "A>B:\none\n\x9a" "A>B:\ntwo\nA>B:\nthree\n", note},
+      {"but not 8-bit text", {"--8bit", "-r", "b"}, "A>B:\none\n\x9a" "A>B:\ntwo\nA>B:\nthree\n", ""},
+      {"the warnings first, the hint last",
+       {"-r", "n0xyz", "extra"},
+       "A>B:one\n\x1a" "A>B:\ntwo\n",
+       "lgscan: the word 'extra' is ignored; the log is read from standard input\n"
+       "lgscan: the text ended at a Ctrl-Z; 9 bytes after it were not read as text\n"
+       "lgscan: no message matched; the log's headers share their line with the text: try --one-line\n"},
+  };
+  for (const Case& c : cases) {
+    for (std::size_t read_size : {1, 4, 1 << 16}) {
+      textio::MemorySource source(c.input, read_size);
+      textio::StringSink out, err;
+      ASSERT_EQ(run_lgscan(c.words, {source, out, err, read_size}), 0) << c.name;
+      EXPECT_EQ(err.text(), c.err) << c.name << ", read size " << read_size;
+      // The report is what the text up to the Ctrl-Z lists.
+      const CommandLine command = parse_command_line(c.words);
+      const reference::Listing listing = testing_support::reference_of(command);
+      EXPECT_EQ(out.text(), reference::dos(command.selection.banner + reference::report(c.input, listing)))
+          << c.name;
+      std::string model;
+      for (const std::string& warning : command.warnings) model += "lgscan: " + warning + "\n";
+      EXPECT_EQ(model + reference::diagnostics(c.input, listing), c.err) << c.name;
+    }
+  }
+  // At a terminal the Ctrl-Z is how the log ends: nothing more is read.
+  textio::MemorySource source(three, 4);
+  textio::StringSink out, err;
+  listing::Streams streams{source, out, err, 4};
+  streams.input_is_terminal = true;
+  std::vector<std::string_view> words = {"-r", "b"};
+  ASSERT_EQ(run_lgscan(words, streams), 0);
+  EXPECT_EQ(err.text().find("Ctrl-Z;"), std::string::npos) << err.text();
+  EXPECT_GT(source.left(), 0u);
 }
 
 TEST(RunLgscan, ReadFailureReportsWhatWasReadThenFails) {

@@ -40,7 +40,8 @@ std::string scan(std::vector<std::string_view> words, std::string_view input, st
   EXPECT_EQ(command.action, CommandLine::Action::kList);
   textio::MemorySource source(input, read_size);
   textio::DosReader reader(source, read_size,
-                           command.eight_bit ? textio::InputBits::kEightBit : textio::InputBits::kSevenBit);
+                           command.eight_bit ? textio::InputBits::kEightBit : textio::InputBits::kSevenBit,
+                           command.cr_line_ends ? textio::CarriageReturns::kEndLines : textio::CarriageReturns::kDropped);
   textio::StringSink sink;
   textio::DosWriter report(sink, 1 << 16, textio::LineEnds::kLf);
   if (command.whole_messages) {
@@ -373,9 +374,10 @@ TEST(ScanLog, AgreesWithTheReferenceOnRandomLogs) {
     // Each listing in every mode of the log's shape and of the report.
     const std::vector<std::vector<std::string_view>> modes = {
         {},         {"--one-line"},          {"--messages"}, {"--one-line", "--messages"},
-        {"--8bit"}, {"--8bit", "--one-line"}, {"--aprs"}, {"--aprs", "--messages"}, {"--aprs", "--8bit"}};
+        {"--8bit"}, {"--8bit", "--one-line"}, {"--aprs"}, {"--aprs", "--messages"}, {"--aprs", "--8bit"},
+        {"--cr"},   {"--cr", "--one-line"},  {"--cr", "--aprs"}};
     std::mt19937 rng(11);
-    for (std::uint32_t seed = 0; seed < 1440; ++seed) {
+    for (std::uint32_t seed = 0; seed < 1920; ++seed) {
       std::string input = testing_support::random_log(seed, 80);
       std::vector<std::string_view> words = modes[seed / listings.size() % modes.size()];
       const auto& listing = listings[seed % listings.size()];

@@ -29,6 +29,8 @@ class MemorySource : public ByteSource {
   }
 
   std::size_t reads() const { return reads_; }
+  // The bytes not yet read.
+  std::size_t left() const { return bytes_.size(); }
 
  private:
   std::string_view bytes_;
