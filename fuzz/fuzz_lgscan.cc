@@ -139,9 +139,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!selection.between_mode && !command.whole_messages && (!selection.one_line || selection.aprs))
     check_no_repeats(report);
 
+  // The reader, by the run's text rules.
   textio::MemorySource source(log, small);
-  textio::DosReader reader(source, small);
-  reference::CharReader plain(log);
+  textio::DosReader reader(source, small,
+                           command.eight_bit ? textio::InputBits::kEightBit : textio::InputBits::kSevenBit,
+                           command.cr_line_ends ? textio::CarriageReturns::kEndLines : textio::CarriageReturns::kDropped);
+  reference::CharReader plain(log, command.eight_bit, command.cr_line_ends);
   std::vector<std::string> expected;
   while (std::optional<std::string> line = plain.read_line()) expected.push_back(*line);
   require(testing_support::line_pieces(reader) == expected,

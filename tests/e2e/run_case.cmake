@@ -13,6 +13,8 @@ endforeach()
 # The last column is the rest of the row, which may hold a ';'.
 list(JOIN fields ";" stderr)
 string(STRIP "${stderr}" stderr)
+# A row is one line, so "\n" stands for a line feed between lines of it.
+string(REPLACE "\\n" "\n" stderr "${stderr}")
 separate_arguments(arguments UNIX_COMMAND "${arguments}")
 
 if(input STREQUAL "@dir")
