@@ -43,29 +43,47 @@ kernels::PatternSet::Stop stop_for(const Selection& selection) {
   return selection.one_line ? kernels::PatternSet::Stop::kInAnyLine : kernels::PatternSet::Stop::kInHeaders;
 }
 
-// What every APRS message that a pattern selects holds in its line. The
-// pattern is looked for in the message's sender, '>' and receiver, which
-// hold no other '>' but the receiver's own, and the line holds the sender
-// followed by a '>', and the receiver right after a ':'. So a pattern holds
-// what comes before its first '>' and that '>' in the line; one that begins
-// with its '>' holds the rest either after a ':' or after a '>' in the
-// receiver. More than two such texts give way to the "::" that begins
-// every message's text.
+// What the line of an APRS message that a pattern selects must hold. The
+// pattern is looked for in the message's header, its sender, '>' and its
+// receiver, and its first '>' stands there either for the '>' between them
+// or for one in the receiver. For the first, the line holds the pattern's
+// part before that '>' followed by a '>', at the sender's end; and its part
+// after it right after the "::" that begins the message, where the
+// receiver's nine characters begin. For the second, the line holds the
+// whole pattern, which then fits in nine characters. The search looks for
+// at most two texts: those of the receivers where they are that few, else
+// those of the senders, else the "::" of every message.
 std::vector<std::string> aprs_candidates(const Selection& selection) {
-  std::vector<std::string> candidates;
+  constexpr std::size_t kReceiver = 9;
+  auto add = [](std::vector<std::string>& texts, std::string text) {
+    if (std::find(texts.begin(), texts.end(), text) == texts.end()) texts.push_back(std::move(text));
+  };
+  std::vector<std::string> by_receiver, by_sender;
   for (const std::string* pattern : {&selection.pattern1, &selection.pattern2}) {
     if (pattern == &selection.pattern2 && !selection.between_mode) break;
     // No message's header holds a line feed.
     if (pattern->find('\n') != std::string::npos) continue;
     const std::size_t arrow = pattern->find('>');
-    const std::vector<std::string> holds =
-        arrow > 0 ? std::vector<std::string>{pattern->substr(0, arrow + 1)}
-                  : std::vector<std::string>{":" + pattern->substr(1), ">" + pattern->substr(1)};
-    for (const std::string& text : holds)
-      if (std::find(candidates.begin(), candidates.end(), text) == candidates.end()) candidates.push_back(text);
+    const std::string before = pattern->substr(0, arrow);
+    const std::string after = pattern->substr(arrow + 1);
+    std::vector<std::string> texts;
+    if (after.empty())
+      add(texts, before.empty() ? "::" : before + ">");
+    else if (after.size() <= kReceiver)
+      add(texts, "::" + after);
+    if (pattern->size() <= kReceiver) add(texts, *pattern);
+    for (const std::string& text : texts) add(by_receiver, text);
+    if (before.empty())
+      for (const std::string& text : texts) add(by_sender, text);
+    else
+      add(by_sender, before + ">");
   }
-  if (candidates.size() > 2) candidates = {"::"};
-  return candidates;
+  // Every message holds "::", and no other text needs looking for then.
+  for (std::vector<std::string>* texts : {&by_receiver, &by_sender})
+    if (std::find(texts->begin(), texts->end(), "::") != texts->end()) *texts = {"::"};
+  if (by_receiver.size() <= 2) return by_receiver;
+  if (by_sender.size() <= 2) return by_sender;
+  return {"::"};
 }
 
 std::optional<kernels::PatternSet> search_for(const Selection& selection) {
@@ -394,9 +412,9 @@ void Scanner::scan_aprs(textio::DosReader& reader) {
       std::size_t start = stop.start;
       std::size_t end = stop.end;
       if (end == std::string_view::npos) {
-        const std::size_t lf_before = window.view().rfind('\n', stop.at);
-        start = lf_before == std::string_view::npos || lf_before < pos ? pos : lf_before + 1;
-        end = window.view().find('\n', stop.at) + 1;
+        const std::size_t lf_before = kernels.find_last_line_feed(window.data() + pos, stop.at - pos);
+        start = lf_before == std::string_view::npos ? pos : pos + lf_before + 1;
+        end = stop.at + kernels.find_line_feed(window.substr(stop.at)) + 1;
       }
       take_packet(window.substr(start, end - start));
       pos = end;

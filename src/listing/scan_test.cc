@@ -250,6 +250,8 @@ TEST(ScanLog, AprsMessagesNameTheirReceiverInTheirText) {
        {"--aprs", "-b", "", "w2def"},
        exchange + relayed,
        "W2DEF>:\nhello\n>W2DEF:\nW2DEF>:\n>W2DEF:\nfine, and you?\nW2DEF>:\n>W2DEF:\nrelayed for N0XYZ-7\n"},
+      {"a receiver of nine characters", {"--aprs", "-r", "ab1cde-15"}, "X>APRS::AB1CDE-15:hi\n", "hi\n"},
+      {"and a pattern in the receiver", {"--aprs", "-t", "a", "b"}, "X>APRS::A>B      :hi\n", "hi\n"},
       {"a bulletin", {"--aprs", "-r", "bln1"}, "A>APRS::BLN1     :net tonight\n", "net tonight\n"},
       {"both directions, acknowledgements turning it",
        {"--aprs", "-b", "k1abc", "w2def"},
