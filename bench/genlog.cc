@@ -1,8 +1,11 @@
 // Writes a deterministic station log for the benchmarks.
 //
-//   genlog [--seed N] [--mib N] [--body-lines N] [--distinct F] [--crlf] [--nul]
-//          [--latin1] [--short-lines] [--headers-only] [--to-k1abc F]
-//          [--from-k1abc F] [--k1abc-n0xyz F] [--one-line]
+//   genlog [--seed N] [--mib N] [--body-lines N] [--distinct F] [--crlf] [--cr]
+//          [--nul] [--latin1] [--short-lines] [--headers-only] [--to-k1abc F]
+//          [--from-k1abc F] [--k1abc-n0xyz F] [--one-line] [--aprs]
+//
+// The fields of bench::LogShape say what each does; --aprs takes only
+// --seed, --mib, --body-lines (lines), --crlf and --cr.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,6 +33,8 @@ int main(int argc, char** argv) {
       shape.distinct = std::strtod(value(), nullptr);
     else if (is("--crlf"))
       shape.crlf = true;
+    else if (is("--cr"))
+      shape.cr = true;
     else if (is("--nul"))
       shape.nul = true;
     else if (is("--latin1"))
@@ -46,11 +51,13 @@ int main(int argc, char** argv) {
       shape.k1abc_n0xyz = std::strtod(value(), nullptr);
     else if (is("--one-line"))
       shape.one_line = true;
+    else if (is("--aprs"))
+      shape.aprs = true;
     else {
       std::fprintf(stderr,
-                   "usage: genlog [--seed N] [--mib N] [--body-lines N] [--distinct F] [--crlf] [--nul]\n"
-                   "              [--latin1] [--short-lines] [--headers-only] [--to-k1abc F]\n"
-                   "              [--from-k1abc F] [--k1abc-n0xyz F] [--one-line]\n");
+                   "usage: genlog [--seed N] [--mib N] [--body-lines N] [--distinct F] [--crlf] [--cr]\n"
+                   "              [--nul] [--latin1] [--short-lines] [--headers-only] [--to-k1abc F]\n"
+                   "              [--from-k1abc F] [--k1abc-n0xyz F] [--one-line] [--aprs]\n");
       return 2;
     }
   }

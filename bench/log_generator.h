@@ -22,6 +22,8 @@ struct LogShape {
   // The fraction of body lines made unique with a serial number.
   double distinct = 0.03;
   bool crlf = false;
+  // Line ends of a CR alone, as some TNCs write them.
+  bool cr = false;
   // A NUL byte somewhere in every other line.
   bool nul = false;
   // Accented letters, bytes of 128 and above, in a third of the texts.
@@ -40,9 +42,18 @@ struct LogShape {
   double k1abc_n0xyz = 0;
   // A monitor's log: 3000 stations, each message one line that begins with
   // a time stamp and holds the path and the text after the header, as
-  // "2026-12-20 13:45:10 SRC>DST,PATH:text"; one in fifty goes on for a
-  // second line. K1ABC receives one message in twenty.
+  // "2026-12-20 13:45:10 SRC>DST,PATH:text"; one in fifty is followed by a
+  // line of text that is no header, which with --one-line belongs to no
+  // message. K1ABC receives one message in twenty.
   bool one_line = false;
+  // An APRS feed: 3000 stations, each line a packet "SRC>TOCALL,PATH:info"
+  // (positions, status, telemetry, objects), a third of them messages
+  // "::ADDRESSEE:text{NN" with acknowledgements, retries by the same or
+  // another path and third-party packets "}SRC>...", lowercase calls in a
+  // few, and now and then a "# " line of the server. Messages to K1ABC are
+  // about 5 % of the packets, and so are those between N0XYZ-7 and W2DEF,
+  // the direction turning with almost every one.
+  bool aprs = false;
 };
 
 // Hands the log to `write` in pieces of about 1 MiB, the same bytes on every

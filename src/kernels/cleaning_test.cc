@@ -249,6 +249,31 @@ TEST(EndLinesAtCrs, EachRuleByteAtEveryOffsetOfEveryWidth) {
   });
 }
 
+TEST(EndLinesAtCrs, PairsAcrossEveryBlockBoundary) {
+  // Two bytes on either side of where a block of 64 ends, in CR-only text:
+  // a block that holds the first may be judged whole, or byte by byte.
+  const std::string pairs[] = {"\n\r", "\r\n", "\r\r", "\r\0", "\0\r", "\rx", "x\r", "\n\n"};
+  at_every_level([&] {
+    for (const TextRule& rule : kRules) {
+      SCOPED_TRACE(rule.name);
+      for (const std::string& pair : pairs) {
+        for (std::size_t boundary : {64, 128, 192}) {
+          for (std::size_t size :
+               {boundary + 1, boundary + 2, boundary + 64, boundary + 65, boundary + 200}) {
+            // Without CRs near the pair, so that only the pair decides.
+            std::string text(size, 'y');
+            for (std::size_t i = 5; i < size; i += 9) text[i] = '\r';
+            for (std::size_t i = boundary - 3; i < boundary + 3 && i < size; ++i) text[i] = 'y';
+            text.replace(boundary - 1, 2, pair);
+            ASSERT_EQ(end_lines_at_crs(rule, text), end_lines_at_crs_bytewise(rule, text))
+                << "pair " << int(pair[0]) << ' ' << int(pair[1]) << " at " << boundary << " of " << size;
+          }
+        }
+      }
+    }
+  });
+}
+
 TEST(EndLinesAtCrs, AgreesWithAByteAtATimeJudgement) {
   at_every_level([] {
     for (const TextRule& rule : kRules) {

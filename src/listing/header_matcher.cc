@@ -170,28 +170,60 @@ std::vector<std::string> HeaderMatcher::candidates() const {
   return texts;
 }
 
+// The APRS message that a match selects has it in its header, its sender,
+// '>' and its receiver, and the '>' between the match's sender and receiver
+// stands there either for the '>' between those or for one in the
+// receiver. For the first, the line holds the match's sender followed by a
+// '>' at the sender's end, and its receiver right after the "::" that
+// begins the message, where the receiver's nine characters begin. For the
+// second, the line holds the whole match, which then fits in nine
+// characters. A plain sender that holds a '>' itself is judged by its first
+// '>', which stands for one of those two; a pattern that holds one gives
+// the "::" of every message.
 std::vector<std::string> HeaderMatcher::aprs_candidates() const {
+  constexpr std::size_t kReceiver = 9;
   if (fold_) return {"::"};
-  // The header holds no line feed, and no '>' in its sender: so what a
-  // sender's text holds up to its first '>' is in the line as it is, and a
-  // receiver's text follows the ':' before the receiver or a '>' in it.
-  std::vector<std::string> texts;
+  std::vector<std::string> by_receiver, by_sender;
   for (const Direction& direction : directions_)
     for (const Callsign& sender : direction.senders)
       for (const Callsign& receiver : direction.receivers) {
+        // No message's header holds a line feed.
         if ((sender.text + receiver.text).find('\n') != npos) continue;
-        const std::string lead =
-            sender.kind == Callsign::Kind::kPlain ? sender.text + ">" + receiver.text : sender.text;
-        const std::size_t arrow = lead.find('>');
-        if (!lead.empty() && arrow != 0) {
-          add_once(texts, lead.substr(0, arrow == npos ? npos : arrow + 1));
+        std::vector<std::string> texts;
+        std::string by_its_sender;
+        if (sender.kind == Callsign::Kind::kPlain) {
+          // Every match begins with this text.
+          const std::string lead = sender.text + ">" + receiver.text;
+          const std::size_t arrow = lead.find('>');
+          const std::string before = lead.substr(0, arrow);
+          const std::string after = lead.substr(arrow + 1);
+          if (after.empty())
+            add_once(texts, before.empty() ? "::" : before + ">");
+          else if (after.size() <= kReceiver)
+            add_once(texts, "::" + after);
+          if (lead.size() <= kReceiver) add_once(texts, lead);
+          if (!before.empty()) by_its_sender = before + ">";
+        } else if ((sender.text + receiver.text).find('>') != npos) {
+          add_once(texts, "::");
+        } else if (receiver.text.empty()) {
+          add_once(texts, sender.text.empty() ? "::" : sender.text);
         } else {
-          add_once(texts, ":" + receiver.text);
-          add_once(texts, ">" + receiver.text);
+          if (receiver.text.size() <= kReceiver) add_once(texts, "::" + receiver.text);
+          if (sender.text.size() + 1 + receiver.text.size() <= kReceiver) add_once(texts, ">" + receiver.text);
+          by_its_sender = sender.text;
         }
+        for (const std::string& text : texts) add_once(by_receiver, text);
+        if (by_its_sender.empty())
+          for (const std::string& text : texts) add_once(by_sender, text);
+        else
+          add_once(by_sender, by_its_sender);
       }
-  if (texts.size() > 2) texts = {"::"};
-  return texts;
+  // Every message holds "::", and no other text needs looking for then.
+  for (std::vector<std::string>* texts : {&by_receiver, &by_sender})
+    if (std::find(texts->begin(), texts->end(), "::") != texts->end()) *texts = {"::"};
+  if (by_receiver.size() <= 2) return by_receiver;
+  if (by_sender.size() <= 2) return by_sender;
+  return {"::"};
 }
 
 }  // namespace listing

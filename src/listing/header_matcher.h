@@ -58,9 +58,10 @@ class HeaderMatcher {
   // to the '>' alone. A text that holds a line feed before its end, which
   // no line holds, is left out.
   std::vector<std::string> candidates() const;
-  // Texts that every APRS message line that a match selects holds: the
-  // header that the match is in, its sender '>' its receiver, is not the
-  // line's; more than two give way to the "::" that begins every message.
+  // Texts that every APRS message line that a match selects holds, though
+  // the header that the match is in, its sender '>' its receiver, is not
+  // the line's: those by the receivers where they are at most two, else
+  // those by the senders, else the "::" that begins every message.
   std::vector<std::string> aprs_candidates() const;
 
  private:

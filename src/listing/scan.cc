@@ -361,9 +361,9 @@ void Scanner::scan_aprs(textio::DosReader& reader) {
       std::size_t start = stop.start;
       std::size_t end = stop.end;
       if (end == std::string_view::npos) {
-        const std::size_t lf_before = window.view().rfind('\n', stop.at);
-        start = lf_before == std::string_view::npos || lf_before < pos ? pos : lf_before + 1;
-        end = window.view().find('\n', stop.at) + 1;
+        const std::size_t lf_before = kernels.find_last_line_feed(window.data() + pos, stop.at - pos);
+        start = lf_before == std::string_view::npos ? pos : pos + lf_before + 1;
+        end = stop.at + kernels.find_line_feed(window.substr(stop.at)) + 1;
       }
       take_packet(window.substr(start, end - start));
       pos = end;

@@ -167,6 +167,8 @@ AfterCtrlZ DosReader::read_after_ctrl_z() {
     source_ended_ = got == 0;
     weigh(raw_.data(), got);
   }
+  // The Ctrl-Z is gone from the buffer: a later call has nothing to tell.
+  at_ctrl_z_ = false;
   return after;
 }
 

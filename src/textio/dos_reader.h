@@ -62,7 +62,8 @@ class DosReader {
   // Call once next_window() has returned the empty window: reads the source
   // to its end and tells what followed the Ctrl-Z that ended the text
   // ({0, false} when the text did not end at a Ctrl-Z). The bytes are read
-  // by the text's rule: in 7-bit text with their top bit cleared.
+  // by the text's rule: in 7-bit text with their top bit cleared. A later
+  // call tells nothing more.
   AfterCtrlZ read_after_ctrl_z();
 
   // The errno value of a failed read, or 0 when input ended normally.
