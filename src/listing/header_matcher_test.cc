@@ -61,6 +61,7 @@ TEST(HeaderMatcher, FindsTheLeftmostLongestMatchOfTheFirstDirectionThatHasOne) {
       {{"--exact", "-t", "k1*", "w2def"}, "K1A>W2DEFG:\n", ""},
       {{"-s", "a b*"}, "XA BC>Y:\n", ""},
       {{"-s", "a b*"}, "X A BC>Y:\n", "A BC>"},
+      {{"-s", "a b*"}, "X A B>Y:\n", "A B>"},
       {{"-s", "-*"}, " ->X:\n", "->"},
       {{"-s", "-*"}, " >X:\n", ">"},
       {{"-s", "-*"}, "A->X:\n", ""},
