@@ -194,7 +194,8 @@ std::vector<std::string> HeaderMatcher::aprs_candidates() const {
         if (sender.kind == Callsign::Kind::kPlain) {
           // Every match begins with this text.
           const std::string lead = sender.text + ">" + receiver.text;
-          const std::size_t arrow = lead.find('>');
+          // Its first '>', the sender's own or the one after it.
+          const std::size_t arrow = std::min(sender.text.find('>'), sender.text.size());
           const std::string before = lead.substr(0, arrow);
           const std::string after = lead.substr(arrow + 1);
           if (after.empty())
