@@ -79,6 +79,37 @@ void add_once(std::vector<std::string>& texts, std::string text) {
   if (std::find(texts.begin(), texts.end(), text) == texts.end()) texts.push_back(std::move(text));
 }
 
+bool is_upper_case_letter(char c) { return c >= 'A' && c <= 'Z'; }
+
+// What a match of the two holds around its '>' when letters count without
+// case, as at most two texts with one letter at most, that letter in both
+// cases: '>' and the receiver's text up to its second letter; else, for a
+// plain sender, its text after its last letter but one, and '>'; else the
+// '>' alone. (A callsign's letters are upper-cased.)
+std::vector<std::string> in_either_case(const Callsign& sender, const Callsign& receiver) {
+  std::string text;
+  std::size_t letter = npos;
+  if (!receiver.text.empty()) {
+    const std::string& r = receiver.text;
+    const auto first = std::find_if(r.begin(), r.end(), is_upper_case_letter);
+    const auto second = first == r.end() ? r.end() : std::find_if(first + 1, r.end(), is_upper_case_letter);
+    text = ">" + std::string(r.begin(), second);
+    if (first != r.end()) letter = 1 + static_cast<std::size_t>(first - r.begin());
+  } else if (sender.kind == Callsign::Kind::kPlain && !sender.text.empty()) {
+    const std::string& t = sender.text;
+    const auto last = std::find_if(t.rbegin(), t.rend(), is_upper_case_letter);
+    const auto before = last == t.rend() ? t.rend() : std::find_if(last + 1, t.rend(), is_upper_case_letter);
+    text = std::string(before.base(), t.end()) + ">";
+    if (last != t.rend()) letter = static_cast<std::size_t>(last.base() - 1 - before.base());
+  } else {
+    return {">"};
+  }
+  if (letter == npos) return {text};
+  std::string lower = text;
+  lower[letter] = static_cast<char>(lower[letter] - 'A' + 'a');
+  return {text, lower};
+}
+
 // The byte, and with `fold` its lower-case letter too.
 std::vector<unsigned char> cases_of(char c, bool fold) {
   const auto byte = static_cast<unsigned char>(c);
@@ -163,8 +194,8 @@ std::vector<std::string> HeaderMatcher::candidates() const {
         // The text around the '>' that every match of the two holds.
         std::string fixed = sender.kind == Callsign::Kind::kPlain ? sender.text + ">" : ">";
         fixed += receiver.text;
-        if (fold_) fixed = ">";
-        if (can_be_in_a_line(fixed)) add_once(texts, std::move(fixed));
+        for (std::string& text : fold_ ? in_either_case(sender, receiver) : std::vector<std::string>{fixed})
+          if (can_be_in_a_line(text)) add_once(texts, std::move(text));
       }
   if (texts.size() > 2 || std::find(texts.begin(), texts.end(), ">") != texts.end()) texts = {">"};
   return texts;

@@ -126,7 +126,17 @@ TEST(HeaderMatcher, GivesTheSearchTextsThatEveryMatchHolds) {
       {{"-t", "*", "w2defghijk"}, {">W2DEFGHIJK"}, {}},
       {{"-t", "a>*", "b"}, {">B"}, {"::"}},
       {{"-t", "a>b", "c"}, {"A>B>C"}, {"::B>C", "A>B>C"}},
-      {{"--ignore-case", "-r", "b"}, {">"}, {"::"}},
+      {{"--ignore-case", "-r", "b"}, {">B", ">b"}, {"::"}},
+      {{"--ignore-case", "-r", "k1abc"}, {">K1", ">k1"}, {"::"}},
+      {{"--ignore-case", "-r", "12-a/3b"}, {">12-A/3", ">12-a/3"}, {"::"}},
+      {{"--ignore-case", "-r", "123"}, {">123"}, {"::"}},
+      {{"--ignore-case", "-s", "k1abc-9"}, {"C-9>", "c-9>"}, {"::"}},
+      {{"--ignore-case", "-s", "a"}, {"A>", "a>"}, {"::"}},
+      {{"--ignore-case", "-s", "12"}, {"12>"}, {"::"}},
+      {{"--ignore-case", "-s", "k1*"}, {">"}, {"::"}},
+      {{"--ignore-case", "-t", "k1*", "w2def-*"}, {">W2", ">w2"}, {"::"}},
+      {{"--ignore-case", "-r", "a,b"}, {">"}, {"::"}},
+      {{"--ignore-case", "-b", "a", "b"}, {">"}, {"::"}},
   };
   for (const CandidateCase& c : cases) {
     const CommandLine command = parse_command_line(c.words);
