@@ -4,6 +4,7 @@
 #ifndef LGSCAN_LISTING_CONVERSATION_H_
 #define LGSCAN_LISTING_CONVERSATION_H_
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -18,6 +19,13 @@ class Conversation {
   // "K1ABC>W2DEF": when it differs from the last direction line's, appends
   // its direction line, the text and ":", to `found`.
   void mark_direction(std::string_view direction, distinct::FoundLines& found);
+  // The same for a direction known by its place among a run's few, which
+  // is told apart from the last one at the cost of a compare.
+  void mark_direction(std::size_t place, std::string_view direction, distinct::FoundLines& found) {
+    if (place == last_place_) return;
+    last_place_ = place;
+    mark_direction(direction, found);
+  }
 
   // Whether `text` is a direction line that is listed already. Direction
   // lines take no part in the list's duplicate test, and a body line can
@@ -35,6 +43,7 @@ class Conversation {
   // conversation most often turns back to; nothing before them.
   const std::string* last_ = nullptr;
   const std::string* before_last_ = nullptr;
+  std::size_t last_place_ = static_cast<std::size_t>(-1);
 };
 
 }  // namespace listing

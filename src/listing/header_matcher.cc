@@ -136,10 +136,12 @@ HeaderMatcher::HeaderMatcher(const Selection& selection)
       if (call.text.empty()) next.after.set();
       if (call.text.empty()) continue;
       // The second byte, where the text has none, may be any.
-      for (unsigned char first : cases_of(call.text[0], fold_))
-        for (std::size_t second = 0; second < 256; ++second)
-          if (call.text.size() == 1 || std::ranges::count(cases_of(call.text[1], fold_), second) > 0)
-            next.after.set(first << 8 | second);
+      for (unsigned char first : cases_of(call.text[0], fold_)) {
+        if (call.text.size() == 1)
+          for (std::size_t second = 0; second < 256; ++second) next.after.set(first << 8 | second);
+        else
+          for (unsigned char second : cases_of(call.text[1], fold_)) next.after.set(first << 8 | second);
+      }
     }
   }
   for (const Direction& direction : directions_)

@@ -155,7 +155,7 @@ LGSCAN_STEP std::optional<Scanner::Header> Scanner::find_selected_header(kernels
       // The first pattern, when it can be in a header at all, is the first
       // searched for; a match of the second may still have it later on.
       const bool first = pattern1_searched_ && (stop.pattern == 0 || holds_match(piece, matcher_.pattern(0)));
-      conversation_.mark_direction(matcher_.pattern(first ? 0 : 1), *found_);
+      conversation_.mark_direction(first ? 0 : 1, matcher_.pattern(first ? 0 : 1), *found_);
     }
     selected_any_ = true;
     return Header{start, end, start + piece.size()};
