@@ -19,4 +19,16 @@ void Conversation::mark_direction(std::string_view direction, distinct::FoundLin
   found.add_direction_line(*line);
 }
 
+void Conversation::mark_new_place(std::size_t place, std::string_view direction, distinct::FoundLines& found) {
+  last_place_ = place;
+  if (place < kPlaces && line_of_place_[place] != nullptr) {
+    before_last_ = last_;
+    last_ = line_of_place_[place];
+    found.add_direction_line(*last_);
+    return;
+  }
+  mark_direction(direction, found);
+  if (place < kPlaces) line_of_place_[place] = last_;
+}
+
 }  // namespace listing

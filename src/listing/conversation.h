@@ -22,9 +22,7 @@ class Conversation {
   // The same for a direction known by its place among a run's few, which
   // is told apart from the last one at the cost of a compare.
   void mark_direction(std::size_t place, std::string_view direction, distinct::FoundLines& found) {
-    if (place == last_place_) return;
-    last_place_ = place;
-    mark_direction(direction, found);
+    if (place != last_place_) mark_new_place(place, direction, found);
   }
 
   // Whether `text` is a direction line that is listed already. Direction
@@ -43,7 +41,13 @@ class Conversation {
   // conversation most often turns back to; nothing before them.
   const std::string* last_ = nullptr;
   const std::string* before_last_ = nullptr;
-  std::size_t last_place_ = static_cast<std::size_t>(-1);
+  // The place of the last direction marked by its place, and the line of
+  // each of the first two places once known.
+  static constexpr std::size_t kPlaces = 2;
+  std::size_t last_place_ = kPlaces;
+  const std::string* line_of_place_[kPlaces] = {};
+
+  void mark_new_place(std::size_t place, std::string_view direction, distinct::FoundLines& found);
 };
 
 }  // namespace listing

@@ -95,6 +95,10 @@ LGSCAN_STEP bool Scanner::holds_match(std::string_view text, std::string_view pa
   return false;
 }
 
+void Scanner::mark_literal_direction(bool first) {
+  conversation_.mark_direction(first ? 0 : 1, matcher_.pattern(first ? 0 : 1), *found_);
+}
+
 bool Scanner::selects(std::string_view header) {
   // Only a direction line needs the match that names it.
   const bool names_direction = found_ != nullptr && selection_.between_mode;
@@ -155,7 +159,7 @@ LGSCAN_STEP std::optional<Scanner::Header> Scanner::find_selected_header(kernels
       // The first pattern, when it can be in a header at all, is the first
       // searched for; a match of the second may still have it later on.
       const bool first = pattern1_searched_ && (stop.pattern == 0 || holds_match(piece, matcher_.pattern(0)));
-      conversation_.mark_direction(first ? 0 : 1, matcher_.pattern(first ? 0 : 1), *found_);
+      mark_literal_direction(first);
     }
     selected_any_ = true;
     return Header{start, end, start + piece.size()};
@@ -316,7 +320,13 @@ void Scanner::take_packet(kernels::PaddedText line) {
   const std::optional<AprsMessage> message = aprs_message(line.view());
   if (!message) return;
   aprs_header_.assign(message->sender).append(1, '>').append(message->receiver);
-  if (!selects(aprs_header_)) return;
+  if (matcher_.literal()) {
+    const bool first = holds_match(aprs_header_, matcher_.pattern(0));
+    if (!first && !(selection_.between_mode && holds_match(aprs_header_, matcher_.pattern(1)))) return;
+    if (found_ != nullptr && selection_.between_mode) mark_literal_direction(first);
+  } else if (!selects(aprs_header_)) {
+    return;
+  }
   selected_any_ = true;
   if (messages_ != nullptr) {
     // A retry, or the same message heard by another path or at another

@@ -67,9 +67,12 @@ class Scanner {
 
   // Whether a literal pattern stands whole somewhere in the text.
   bool holds_match(std::string_view text, std::string_view pattern) const;
-  // Whether the part of a header where the patterns are looked for selects
-  // it; in conversation mode, also marks its direction.
+  // Whether the matcher selects the part of a header where the patterns
+  // are looked for; in conversation mode, also marks its direction.
   bool selects(std::string_view header);
+  // Marks the direction of a selected header that holds the first literal
+  // pattern, or else the second.
+  void mark_literal_direction(bool first);
 
   // The scan in one shape of log (kOneLine: headers that share their line
   // with the text) and of report (kWholeMessages: for --messages).
