@@ -233,6 +233,10 @@ TEST(RunLgscan, HintsAtTheOptionThatWouldHaveFoundSomething) {
       {"a CR with the top bit set", {"-r", "n0xyz"}, "hello\x8dworld", cr},
       {"which 8-bit text keeps", {"--8bit", "-r", "n0xyz"}, "hello\x8dworld", ""},
       {"with --cr", {"--cr", "-r", "n0xyz"}, "hello\r", ""},
+      {"an APRS message after a packet, read with --cr",
+       {"--cr", "-r", "nobody"},
+       "W2DEF>APRS:!4903.50N/07201.75W-\rW2DEF>APRS::K1ABC    :hello{01\r",
+       aprs},
   };
   for (const HintCase& c : cases) {
     textio::MemorySource source(c.input, 1000);
