@@ -136,6 +136,8 @@ TEST(ParseCommandLine, SaysWhatIsWrongWithACommandLineThatListsNothing) {
        "the callsign '1234567890123456' has more than 15 characters"},
       {{"--exact", "--bogus", "-r", "a"}, "unknown option '--bogus'"},
       {{"--", "-r", "a"}, "unknown option '--'"},
+      {{"--crlf", "-r", "a"}, "unknown option '--crlf'"},
+      {{"--aprs-is", "-r", "a"}, "unknown option '--aprs-is'"},
       {{"--help", "--bogus"}, "unknown option '--bogus'"},
       // No callsign begins with "--": such a word is a misplaced option.
       {{"-r", "--exact", "k1abc"}, "'--exact' is no callsign; options go before the selection"},

@@ -249,6 +249,10 @@ TEST(RunLgscan, HintsAtTheOptionThatWouldHaveFoundSomething) {
       {"the CR hint first", {"-s", "kd8mey-10"}, "kd8mey-10>APRS:\rhi\r", cr},
       {"in other letter case, its end the last byte looked at", {"-r", "k1abc"}, inside, letter_case},
       {"in other letter case, past the bytes looked at", {"-r", "k1abc"}, "x" + inside, ""},
+      {"an APRS message after a packet, read with --cr",
+       {"--cr", "-r", "nobody"},
+       "W2DEF>APRS:!4903.50N/07201.75W-\rW2DEF>APRS::K1ABC    :hello{01\r",
+       aprs},
   };
   for (const HintCase& c : cases) {
     textio::MemorySource source(c.input, 1000);

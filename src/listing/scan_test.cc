@@ -232,6 +232,12 @@ TEST(ScanLog, WholeMessagesWithTheirHeadersAndNoDuplicateTest) {
 
 TEST(ScanLog, AprsMessagesNameTheirReceiverInTheirText) {
   const std::string m300(300, 'm');
+  const std::string x100(100, 'x');
+  const std::string x254(254, 'x');
+  const std::string x255(255, 'x');
+  std::string long_path = "W2DEF>APRS";
+  for (int i = 0; i < 12; ++i) long_path += ",WIDE3-3";
+  long_path += "::K1ABC    :hi\n";
   const std::string relayed = "K1ABC>APRS,WIDE2-1:}N0XYZ-7>APRS,TCPIP,K1ABC*::W2DEF    :relayed for N0XYZ-7\n";
   const std::string exchange =
       "W2DEF>APRS,TCPIP*,qAC,T2EAST::K1ABC    :hello{01\n"
@@ -252,6 +258,23 @@ TEST(ScanLog, AprsMessagesNameTheirReceiverInTheirText) {
        "W2DEF>:\nhello\n>W2DEF:\nW2DEF>:\n>W2DEF:\nfine, and you?\nW2DEF>:\n>W2DEF:\nrelayed for N0XYZ-7\n"},
       {"a receiver of nine characters", {"--aprs", "-r", "ab1cde-15"}, "X>APRS::AB1CDE-15:hi\n", "hi\n"},
       {"and a pattern in the receiver", {"--aprs", "-t", "a", "b"}, "X>APRS::A>B      :hi\n", "hi\n"},
+      {"a '}' is no part of the inner sender", {"--aprs", "-s", "}n0xyz-7"}, relayed, ""},
+      {"a channel tag right against the sender's call, written once",
+       {"--aprs", "--messages", "-r", "k1abc"},
+       "[0]W2DEF>APRS::K1ABC    :hi{1\n[1]W2DEF>APRS,WIDE1-1::K1ABC    :hi{1\n",
+       "[0]W2DEF>APRS::K1ABC    :hi{1\n"},
+      {"an empty line before a line that the search sees only in part",
+       {"--aprs", "--messages", "-r", "k1abc"},
+       "W2DEF>APRS::K1ABC    :one\n\n" + long_path,
+       "W2DEF>APRS::K1ABC    :one\n" + long_path},
+      {"a last line cut by a Ctrl-Z after a line that is no packet",
+       {"--aprs", "-s", "w2def"},
+       "# aprsc 2.1.14\nW2DEF>APRS::K1ABC    :" + x100 + "\x1a\n",
+       x100},
+      {"texts of a piece's length with their line feed, and one short of it",
+       {"--aprs", "-r", "k1abc"},
+       "W2DEF>APRS::K1ABC    :" + x255 + "\nW2DEF>APRS::K1ABC    :" + x254 + "\n",
+       x255 + "\n" + x254 + "\n"},
       {"a bulletin", {"--aprs", "-r", "bln1"}, "A>APRS::BLN1     :net tonight\n", "net tonight\n"},
       {"both directions, acknowledgements turning it",
        {"--aprs", "-b", "k1abc", "w2def"},
