@@ -54,9 +54,10 @@ class HeaderMatcher {
 
   // Texts that every match holds, each with the '>' between its sender and
   // receiver, for the search in a log's lines: a literal direction's
-  // pattern, else the fixed part around that '>'; more than two give way
-  // to the '>' alone. A text that holds a line feed before its end, which
-  // no line holds, is left out.
+  // pattern, else the fixed part around that '>', without case the part
+  // of it with one letter in both cases of that letter; more than two give
+  // way to the '>' alone. A text that holds a line feed before its end,
+  // which no line holds, is left out.
   std::vector<std::string> candidates() const;
   // Texts that every APRS message line that a match selects holds, though
   // the header that the match is in, its sender '>' its receiver, is not
