@@ -192,7 +192,8 @@ inline std::optional<AprsMessage> aprs_message(std::string line) {
       }
     }
     const std::string& t = message.text;
-    bool answer = t.size() >= 3 && t.size() <= 8 && (t.compare(0, 3, "ack") == 0 || t.compare(0, 3, "rej") == 0);
+    bool answer =
+        t.size() >= 3 && t.size() <= 8 && (t.compare(0, 3, "ack") == 0 || t.compare(0, 3, "rej") == 0);
     for (std::size_t i = 3; answer && i < t.size(); ++i) answer = letter_or_digit(t[i]);
     message.acknowledgement = answer;
     return message;
@@ -240,11 +241,12 @@ inline std::string report(std::string_view input, const Listing& listing) {
   if (listing.aprs) {
     while (std::optional<std::string> line = reader.read_line(std::string::npos)) {
       const bool line_feed = line->back() == '\n';
-      std::optional<AprsMessage> message = aprs_message(line_feed ? line->substr(0, line->size() - 1) : *line);
+      std::optional<AprsMessage> message =
+          aprs_message(line_feed ? line->substr(0, line->size() - 1) : *line);
       if (!message || !matches(message->sender + ">" + message->receiver)) continue;
       if (listing.whole_messages) {
-        const std::string key =
-            sender_callsign(message->sender) + "\n" + message->receiver + "\n" + message->text + "\n" + message->number;
+        const std::string key = sender_callsign(message->sender) + "\n" + message->receiver + "\n" +
+                                message->text + "\n" + message->number;
         bool seen = false;
         for (const std::string& w : written) seen = seen || w == key;
         if (!seen) {
@@ -358,8 +360,9 @@ inline std::string diagnostics(std::string_view input, const Listing& listing) {
   std::string lines;
   const auto [bytes, text] = after_ctrl_z(input, listing.eight_bit);
   if (text)
-    lines += "lgscan: the text ended at a Ctrl-Z; " + std::to_string(bytes) +
-             (bytes == 1 ? " byte after it was not read as text\n" : " bytes after it were not read as text\n");
+    lines +=
+        "lgscan: the text ended at a Ctrl-Z; " + std::to_string(bytes) +
+        (bytes == 1 ? " byte after it was not read as text\n" : " bytes after it were not read as text\n");
   return lines + hint(input, listing);
 }
 

@@ -195,9 +195,11 @@ struct HintCase {
 };
 
 TEST(RunLgscan, HintsAtTheOptionThatWouldHaveFoundSomething) {
-  const std::string one_line = "lgscan: no message matched; the log's headers share their line with the text: try --one-line\n";
+  const std::string one_line =
+      "lgscan: no message matched; the log's headers share their line with the text: try --one-line\n";
   const std::string aprs =
-      "lgscan: no message matched; the log holds APRS messages, whose receiver is named in their text: try --aprs\n";
+      "lgscan: no message matched; the log holds APRS messages, whose receiver is named in their text: try "
+      "--aprs\n";
   const std::string cr = "lgscan: no message matched; the log's lines end in a CR alone: try --cr\n";
   const std::string monitor = "K1ABC>W2DEF,WIDE1-1*:hello\n[0.3] W2DEF>K1ABC:73\n";
   const std::string message = "W2DEF>APRS,TCPIP*::K1ABC    :hello{01\n";
@@ -254,7 +256,9 @@ TEST(RunLgscan, HintsAtTheOptionThatWouldHaveFoundSomething) {
 }
 
 TEST(RunLgscan, SaysWhenACtrlZEndedTheTextBeforeItsEnd) {
-  const std::string three = "A>B:\none\n\x1a" "A>B:\ntwo\nA>B:\nthree\n";
+  const std::string three =
+      "A>B:\none\n\x1a"
+      "A>B:\ntwo\nA>B:\nthree\n";
   const std::string note = "lgscan: the text ended at a Ctrl-Z; 20 bytes after it were not read as text\n";
   struct Case {
     const char* name;
@@ -264,14 +268,29 @@ TEST(RunLgscan, SaysWhenACtrlZEndedTheTextBeforeItsEnd) {
   };
   const std::vector<Case> cases = {
       {"a stray Ctrl-Z", {"-r", "b"}, three, note},
-      {"one byte after it", {"-r", "b"}, "A>B:\none\n\x1ax", "lgscan: the text ended at a Ctrl-Z; 1 byte after it was not read as text\n"},
+      {"one byte after it",
+       {"-r", "b"},
+       "A>B:\none\n\x1ax",
+       "lgscan: the text ended at a Ctrl-Z; 1 byte after it was not read as text\n"},
       {"padding after it", {"-r", "b"}, "A>B:\none\n\x1a\x1a\r\n\n\0\x9a\x8d\x80"s, ""},
-      {"text with the top bit set in 8-bit text", {"--8bit", "-r", "b"}, "A>B:\none\n\x1a\x8d", "lgscan: the text ended at a Ctrl-Z; 1 byte after it was not read as text\n"},
-      {"a 0x9A ends 7-bit text", {"-r", "b"}, "A>B:\none\n\x9a" "A>B:\ntwo\nA>B:\nthree\n", note},
-      {"but not 8-bit text", {"--8bit", "-r", "b"}, "A>B:\none\n\x9a" "A>B:\ntwo\nA>B:\nthree\n", ""},
+      {"text with the top bit set in 8-bit text",
+       {"--8bit", "-r", "b"},
+       "A>B:\none\n\x1a\x8d",
+       "lgscan: the text ended at a Ctrl-Z; 1 byte after it was not read as text\n"},
+      {"a 0x9A ends 7-bit text",
+       {"-r", "b"},
+       "A>B:\none\n\x9a"
+       "A>B:\ntwo\nA>B:\nthree\n",
+       note},
+      {"but not 8-bit text",
+       {"--8bit", "-r", "b"},
+       "A>B:\none\n\x9a"
+       "A>B:\ntwo\nA>B:\nthree\n",
+       ""},
       {"the warnings first, the hint last",
        {"-r", "n0xyz", "extra"},
-       "A>B:one\n\x1a" "A>B:\ntwo\n",
+       "A>B:one\n\x1a"
+       "A>B:\ntwo\n",
        "lgscan: the word 'extra' is ignored; the log is read from standard input\n"
        "lgscan: the text ended at a Ctrl-Z; 9 bytes after it were not read as text\n"
        "lgscan: no message matched; the log's headers share their line with the text: try --one-line\n"},

@@ -347,7 +347,7 @@ void Scanner::list_aprs_text(kernels::PaddedText line, std::string_view text, bo
   if (numbered) {
     // The text and its line feed, without the message number between them.
     if (unnumbered_used_ + size > unnumbered_.size()) {
-      found_->finish_batch();
+      found_->finish_batch();  // Before their room is used again.
       unnumbered_used_ = 0;
     }
     char* copy = unnumbered_.data() + unnumbered_used_;

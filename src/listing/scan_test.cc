@@ -39,9 +39,9 @@ std::string scan(std::vector<std::string_view> words, std::string_view input, st
   const CommandLine command = parse_command_line(words);
   EXPECT_EQ(command.action, CommandLine::Action::kList);
   textio::MemorySource source(input, read_size);
-  textio::DosReader reader(source, read_size,
-                           command.eight_bit ? textio::InputBits::kEightBit : textio::InputBits::kSevenBit,
-                           command.cr_line_ends ? textio::CarriageReturns::kEndLines : textio::CarriageReturns::kDropped);
+  textio::DosReader reader(
+      source, read_size, command.eight_bit ? textio::InputBits::kEightBit : textio::InputBits::kSevenBit,
+      command.cr_line_ends ? textio::CarriageReturns::kEndLines : textio::CarriageReturns::kDropped);
   textio::StringSink sink;
   textio::DosWriter report(sink, 1 << 16, textio::LineEnds::kLf);
   if (command.whole_messages) {
@@ -174,7 +174,10 @@ TEST(ScanLog, OneLineHeadersShareTheirLineWithTheFirstText) {
        {"--one-line", "-r", "b"},
        "A>B:\nkeep\nnote x>y: z\nlost\n",
        "keep\n"},
-      {"a colon before the arrow makes no header", {"--one-line", "-r", "b"}, "A>B:\n1\na:b>c\n", "1\na:b>c\n"},
+      {"a colon before the arrow makes no header",
+       {"--one-line", "-r", "b"},
+       "A>B:\n1\na:b>c\n",
+       "1\na:b>c\n"},
       {"exact callsigns in the address",
        {"--one-line", "--exact", "-r", "k1abc"},
        "X>K1ABC-9:no\nX>K1ABC,WIDE1-1*:1\nX>K1ABC*:2\nX>K1ABCD:no\n[X>K1ABC]:3\nX>K1ABC :4\nX>Y:>K1ABC\n",
@@ -238,7 +241,8 @@ TEST(ScanLog, AprsMessagesNameTheirReceiverInTheirText) {
   std::string long_path = "W2DEF>APRS";
   for (int i = 0; i < 12; ++i) long_path += ",WIDE3-3";
   long_path += "::K1ABC    :hi\n";
-  const std::string relayed = "K1ABC>APRS,WIDE2-1:}N0XYZ-7>APRS,TCPIP,K1ABC*::W2DEF    :relayed for N0XYZ-7\n";
+  const std::string relayed =
+      "K1ABC>APRS,WIDE2-1:}N0XYZ-7>APRS,TCPIP,K1ABC*::W2DEF    :relayed for N0XYZ-7\n";
   const std::string exchange =
       "W2DEF>APRS,TCPIP*,qAC,T2EAST::K1ABC    :hello{01\n"
       "K1ABC>APRS::W2DEF    :ack01\n"
@@ -313,6 +317,22 @@ TEST(ScanLog, AprsMessagesNameTheirReceiverInTheirText) {
        "W2DEF>APRS::K1ABC    :hello{02\n"},
   };
   expect_reports(cases);
+}
+
+TEST(ScanLog, AprsTextsWithoutTheirNumbersFillTheirRoomWithinAWindow) {
+  // More numbered texts in one window than their room holds: the list looks
+  // up those that wait before the room is used again.
+  std::string log;
+  for (int i = 0; i < 3000; ++i)
+    log += "W2DEF>APRS::K1ABC    :message number " + std::to_string(i) + " of many{" +
+           std::to_string(i % 100) + "\n";
+  const std::vector<std::string_view> words = {"--aprs", "-r", "k1abc"};
+  const std::string expected =
+      reference::report(log, testing_support::reference_of(parse_command_line(words)));
+  testing_support::at_every_level([&] {
+    EXPECT_EQ(scan(words, log, std::size_t{1} << 20), expected);
+    EXPECT_EQ(scan(words, log, std::size_t{1} << 20, kTinyList), expected);
+  });
 }
 
 TEST(ScanLog, ConversationMarksEachChangeOfDirection) {
@@ -397,10 +417,18 @@ TEST(ScanLog, AgreesWithTheReferenceOnRandomLogs) {
                                                                  {"-r", "b "},
                                                                  {"-s", "] b"}};
     // Each listing in every mode of the log's shape and of the report.
-    const std::vector<std::vector<std::string_view>> modes = {
-        {},         {"--one-line"},          {"--messages"}, {"--one-line", "--messages"},
-        {"--8bit"}, {"--8bit", "--one-line"}, {"--aprs"}, {"--aprs", "--messages"}, {"--aprs", "--8bit"},
-        {"--cr"},   {"--cr", "--one-line"},  {"--cr", "--aprs"}};
+    const std::vector<std::vector<std::string_view>> modes = {{},
+                                                              {"--one-line"},
+                                                              {"--messages"},
+                                                              {"--one-line", "--messages"},
+                                                              {"--8bit"},
+                                                              {"--8bit", "--one-line"},
+                                                              {"--aprs"},
+                                                              {"--aprs", "--messages"},
+                                                              {"--aprs", "--8bit"},
+                                                              {"--cr"},
+                                                              {"--cr", "--one-line"},
+                                                              {"--cr", "--aprs"}};
     std::mt19937 rng(11);
     for (std::uint32_t seed = 0; seed < 1920; ++seed) {
       std::string input = testing_support::random_log(seed, 80);
