@@ -128,8 +128,9 @@ inline std::string random_log(std::uint32_t seed, int lines) {
 inline std::vector<std::string> random_selection(std::uint32_t seed) {
   std::mt19937 rng(seed);
   auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<std::uint32_t>(n)); };
-  static const char* const kCalls[] = {"a", "b", "xa", "calla", "callb", "n0call", "ab", "a-1", "b/p",
-                                       "a*", "call*", "a-*", "b-*", "*", "x*", "b:\n", "] b", "A-1*"};
+  static const char* const kCalls[] = {"a",   "b",   "xa",  "calla", "callb", "n0call",
+                                       "ab",  "a-1", "b/p", "a*",    "call*", "a-*",
+                                       "b-*", "*",   "x*",  "b:\n",  "] b",   "A-1*"};
   auto list = [&] {
     std::string words;
     for (int k = 1 + (pick(3) == 0 ? pick(8) : pick(2)); k > 0; --k)

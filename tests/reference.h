@@ -178,7 +178,8 @@ inline bool is_call(const std::string& part, const Call& call, bool ignore_case)
 // leftmost, and of those the longest. A match is header[a, b) with a '>'
 // in it, a sender before that '>' and a receiver after it, each standing
 // whole where asked; any sender goes with any receiver.
-inline std::optional<std::string> match(const std::string& header, const Direction& direction, bool ignore_case) {
+inline std::optional<std::string> match(const std::string& header, const Direction& direction,
+                                        bool ignore_case) {
   std::size_t best_a = std::string::npos, best_b = 0;
   for (std::size_t k = 0; k < header.size(); ++k) {
     if (header[k] != '>') continue;
@@ -247,7 +248,8 @@ inline std::optional<AprsMessage> aprs_message(std::string line) {
       }
     }
     const std::string& t = message.text;
-    bool answer = t.size() >= 3 && t.size() <= 8 && (t.compare(0, 3, "ack") == 0 || t.compare(0, 3, "rej") == 0);
+    bool answer =
+        t.size() >= 3 && t.size() <= 8 && (t.compare(0, 3, "ack") == 0 || t.compare(0, 3, "rej") == 0);
     for (std::size_t i = 3; answer && i < t.size(); ++i) answer = letter_or_digit(t[i]);
     message.acknowledgement = answer;
     return message;
@@ -266,7 +268,7 @@ inline std::string report(std::string_view input, const Listing& listing) {
   std::vector<std::string> found;
   std::string messages;
   std::vector<std::string> written;  // With --messages --aprs.
-  std::string last_direction;  // The last direction line listed, or nothing.
+  std::string last_direction;        // The last direction line listed, or nothing.
   auto matches = [&](const std::string& h) {
     for (const Direction& direction : listing.directions) {
       const std::optional<std::string> text = match(h, direction, listing.ignore_case);
@@ -293,11 +295,12 @@ inline std::string report(std::string_view input, const Listing& listing) {
   if (listing.aprs) {
     while (std::optional<std::string> line = reader.read_line(std::string::npos)) {
       const bool line_feed = line->back() == '\n';
-      std::optional<AprsMessage> message = aprs_message(line_feed ? line->substr(0, line->size() - 1) : *line);
+      std::optional<AprsMessage> message =
+          aprs_message(line_feed ? line->substr(0, line->size() - 1) : *line);
       if (!message || !matches(message->sender + ">" + message->receiver)) continue;
       if (listing.whole_messages) {
-        const std::string key =
-            sender_callsign(message->sender) + "\n" + message->receiver + "\n" + message->text + "\n" + message->number;
+        const std::string key = sender_callsign(message->sender) + "\n" + message->receiver + "\n" +
+                                message->text + "\n" + message->number;
         bool seen = false;
         for (const std::string& w : written) seen = seen || w == key;
         if (!seen) {
@@ -415,8 +418,9 @@ inline std::string diagnostics(std::string_view input, const Listing& listing) {
   std::string lines;
   const auto [bytes, text] = after_ctrl_z(input, listing.eight_bit);
   if (text)
-    lines += "lgscan: the text ended at a Ctrl-Z; " + std::to_string(bytes) +
-             (bytes == 1 ? " byte after it was not read as text\n" : " bytes after it were not read as text\n");
+    lines +=
+        "lgscan: the text ended at a Ctrl-Z; " + std::to_string(bytes) +
+        (bytes == 1 ? " byte after it was not read as text\n" : " bytes after it were not read as text\n");
   return lines + hint(input, listing);
 }
 

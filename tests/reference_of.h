@@ -14,7 +14,9 @@ inline std::vector<reference::Call> reference_of(const std::vector<listing::Call
   std::vector<reference::Call> model;
   for (const listing::Callsign& call : calls)
     model.push_back({.text = call.text,
-                     .star = call.kind == Kind::kPlain ? '\0' : call.kind == Kind::kPrefix ? '*' : '-',
+                     .star = call.kind == Kind::kPlain    ? '\0'
+                             : call.kind == Kind::kPrefix ? '*'
+                                                          : '-',
                      .whole = call.whole});
   return model;
 }

@@ -80,7 +80,8 @@ std::optional<std::vector<Callsign>> callsign_list(std::string_view word, bool e
       return std::nullopt;
     }
     if (call.size() > kMaxCallsign) {
-      problem = "the callsign " + quoted(call) + " has more than " + std::to_string(kMaxCallsign) + " characters";
+      problem =
+          "the callsign " + quoted(call) + " has more than " + std::to_string(kMaxCallsign) + " characters";
       return std::nullopt;
     }
     const std::size_t star = call.find('*');

@@ -51,7 +51,10 @@ TEST(ParseCommandLine, ChoosesTheListing) {
       {{"-received", "n0call"}, "Listing all messages received by N0CALL\n", {">N0CALL"}, false},
       {{"-bx", "x", "x"}, "Listing all messages sent between X and X\n", {"X>X", "X>X"}, true},
       {{"-r", "a/b\xe9z"}, "Listing all messages received by A/B\xe9Z\n", {">A/B\xe9Z"}, false},
-      {{"-s", "123456789012345"}, "Listing all messages sent by 123456789012345\n", {"123456789012345>"}, false},
+      {{"-s", "123456789012345"},
+       "Listing all messages sent by 123456789012345\n",
+       {"123456789012345>"},
+       false},
       {{"--lf", "--exact", "-t", "a", "b"}, "Listing all messages sent by A to B\n", {"A!>B!"}, false},
       // Lists, joined by ',' alone, and patterns.
       {{"-r", "k1abc,w2def"}, "Listing all messages received by K1ABC,W2DEF\n", {">K1ABC,W2DEF"}, false},
@@ -247,8 +250,9 @@ TEST(UsageText, FourLinesWithTheStarsInColumn32AndTheHelpAddsTheOptions) {
     if (help.starts_with("--")) options.push_back(help.substr(0, help.find(' ')));
     help.remove_prefix(lf + 1);
   }
-  EXPECT_EQ(options, (std::vector<std::string_view>{"--exact", "--ignore-case", "--lf", "--one-line", "--aprs", "--cr",
-                                                     "--8bit", "--messages", "--help", "--version"}));
+  EXPECT_EQ(options,
+            (std::vector<std::string_view>{"--exact", "--ignore-case", "--lf", "--one-line", "--aprs", "--cr",
+                                           "--8bit", "--messages", "--help", "--version"}));
 }
 
 }  // namespace

@@ -19,7 +19,8 @@ void Conversation::mark_direction(std::string_view direction, distinct::FoundLin
   found.add_direction_line(*line);
 }
 
-void Conversation::mark_new_place(std::size_t place, std::string_view direction, distinct::FoundLines& found) {
+void Conversation::mark_new_place(std::size_t place, std::string_view direction,
+                                  distinct::FoundLines& found) {
   last_place_ = place;
   if (place < kPlaces && line_of_place_[place] != nullptr) {
     before_last_ = last_;

@@ -50,11 +50,13 @@ std::size_t sender_start(const Callsign& call, std::string_view header, std::siz
   std::size_t run = arrow;
   while (run > 0 && is_callsign_character(header[run - 1])) --run;
   if (all_callsign_characters(call.text))
-    return run + size <= arrow && holds_at(header, run, call.text, fold) && fits_star(call, header, run + size, arrow)
+    return run + size <= arrow && holds_at(header, run, call.text, fold) &&
+                   fits_star(call, header, run + size, arrow)
                ? run
                : npos;
   for (std::size_t at = run < size ? 0 : run - size; at + size <= arrow; ++at)
-    if (holds_at(header, at, call.text, fold) && fits_star(call, header, at + size, arrow) && stands_whole(at))
+    if (holds_at(header, at, call.text, fold) && fits_star(call, header, at + size, arrow) &&
+        stands_whole(at))
       return at;
   return npos;
 }
@@ -160,7 +162,9 @@ std::optional<HeaderMatcher::Match> HeaderMatcher::match(std::string_view header
     const NextToArrow& next = next_to_arrow_[d];
     for (std::size_t arrow = header.find('>'); arrow != npos; arrow = header.find('>', arrow + 1)) {
       const std::size_t before = arrow > 0 ? static_cast<unsigned char>(header[arrow - 1]) : kNoByte;
-      auto byte = [&](std::size_t at) { return at < header.size() ? static_cast<unsigned char>(header[at]) : 0u; };
+      auto byte = [&](std::size_t at) {
+        return at < header.size() ? static_cast<unsigned char>(header[at]) : 0u;
+      };
       if (!next.before[before] || !next.after[byte(arrow + 1) << 8 | byte(arrow + 2)]) continue;
       // Any sender goes with any receiver: the leftmost start and the
       // farthest end at this '>' make its best match.
@@ -243,7 +247,8 @@ std::vector<std::string> HeaderMatcher::aprs_candidates() const {
           add_once(texts, sender.text.empty() ? "::" : sender.text);
         } else {
           if (receiver.text.size() <= kReceiver) add_once(texts, "::" + receiver.text);
-          if (sender.text.size() + 1 + receiver.text.size() <= kReceiver) add_once(texts, ">" + receiver.text);
+          if (sender.text.size() + 1 + receiver.text.size() <= kReceiver)
+            add_once(texts, ">" + receiver.text);
           by_its_sender = sender.text;
         }
         for (const std::string& text : texts) add_once(by_receiver, text);

@@ -94,7 +94,8 @@ TEST(HeaderMatcher, FindsTheLeftmostLongestMatchOfTheFirstDirectionThatHasOne) {
         HeaderMatcher(command.selection).match(c.header, HeaderMatcher::Which::kAny);
     ASSERT_TRUE(any) << c.words.back() << " in " << c.header;
     EXPECT_EQ(any->direction, c.direction) << c.words.back() << " in " << c.header;
-    EXPECT_EQ(c.header.substr(match->start, match->end - match->start), c.text) << c.words.back() << " in " << c.header;
+    EXPECT_EQ(c.header.substr(match->start, match->end - match->start), c.text)
+        << c.words.back() << " in " << c.header;
     EXPECT_EQ(match->direction, c.direction) << c.words.back() << " in " << c.header;
   }
 }

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cassert>
 #include <cerrno>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <optional>
@@ -218,7 +218,8 @@ int run(std::span<const std::string_view> words, const Streams& streams) {
   // A Ctrl-Z that ends the text before its end is most likely a stray
   // byte: what follows it is read, to say how much was not read as text.
   // At a terminal it is how the user ends the log.
-  const textio::AfterCtrlZ after = streams.input_is_terminal ? textio::AfterCtrlZ{} : reader.read_after_ctrl_z();
+  const textio::AfterCtrlZ after =
+      streams.input_is_terminal ? textio::AfterCtrlZ{} : reader.read_after_ctrl_z();
 
   // The report leaves before any diagnostic, so that with both streams on
   // one terminal or file the diagnostic follows it rather than cutting into it.

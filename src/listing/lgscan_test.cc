@@ -197,11 +197,14 @@ struct HintCase {
 };
 
 TEST(RunLgscan, HintsAtTheOptionThatWouldHaveFoundSomething) {
-  const std::string one_line = "lgscan: no message matched; the log's headers share their line with the text: try --one-line\n";
+  const std::string one_line =
+      "lgscan: no message matched; the log's headers share their line with the text: try --one-line\n";
   const std::string aprs =
-      "lgscan: no message matched; the log holds APRS messages, whose receiver is named in their text: try --aprs\n";
+      "lgscan: no message matched; the log holds APRS messages, whose receiver is named in their text: try "
+      "--aprs\n";
   const std::string cr = "lgscan: no message matched; the log's lines end in a CR alone: try --cr\n";
-  const std::string letter_case = "lgscan: no message matched; a header in other letter case would: try --ignore-case\n";
+  const std::string letter_case =
+      "lgscan: no message matched; a header in other letter case would: try --ignore-case\n";
   const std::string lower = "kd8mey-10>APRS,TCPIP*:\nhi\n";
   // The header's line feed is the last byte looked at.
   const std::string inside = std::string(65536 - 10, 'x') + "\n" + "A>k1abc:\n";
@@ -270,7 +273,9 @@ TEST(RunLgscan, HintsAtTheOptionThatWouldHaveFoundSomething) {
 }
 
 TEST(RunLgscan, SaysWhenACtrlZEndedTheTextBeforeItsEnd) {
-  const std::string three = "A>B:\none\n\x1a" "A>B:\ntwo\nA>B:\nthree\n";
+  const std::string three =
+      "A>B:\none\n\x1a"
+      "A>B:\ntwo\nA>B:\nthree\n";
   const std::string note = "lgscan: the text ended at a Ctrl-Z; 20 bytes after it were not read as text\n";
   struct Case {
     const char* name;
@@ -280,14 +285,29 @@ TEST(RunLgscan, SaysWhenACtrlZEndedTheTextBeforeItsEnd) {
   };
   const std::vector<Case> cases = {
       {"a stray Ctrl-Z", {"-r", "b"}, three, note},
-      {"one byte after it", {"-r", "b"}, "A>B:\none\n\x1ax", "lgscan: the text ended at a Ctrl-Z; 1 byte after it was not read as text\n"},
+      {"one byte after it",
+       {"-r", "b"},
+       "A>B:\none\n\x1ax",
+       "lgscan: the text ended at a Ctrl-Z; 1 byte after it was not read as text\n"},
       {"padding after it", {"-r", "b"}, "A>B:\none\n\x1a\x1a\r\n\n\0\x9a\x8d\x80"s, ""},
-      {"text with the top bit set in 8-bit text", {"--8bit", "-r", "b"}, "A>B:\none\n\x1a\x8d", "lgscan: the text ended at a Ctrl-Z; 1 byte after it was not read as text\n"},
-      {"a 0x9A ends 7-bit text", {"-r", "b"}, "A>B:\none\n\x9a" "A>B:\ntwo\nA>B:\nthree\n", note},
-      {"but not 8-bit text", {"--8bit", "-r", "b"}, "A>B:\none\n\x9a" "A>B:\ntwo\nA>B:\nthree\n", ""},
+      {"text with the top bit set in 8-bit text",
+       {"--8bit", "-r", "b"},
+       "A>B:\none\n\x1a\x8d",
+       "lgscan: the text ended at a Ctrl-Z; 1 byte after it was not read as text\n"},
+      {"a 0x9A ends 7-bit text",
+       {"-r", "b"},
+       "A>B:\none\n\x9a"
+       "A>B:\ntwo\nA>B:\nthree\n",
+       note},
+      {"but not 8-bit text",
+       {"--8bit", "-r", "b"},
+       "A>B:\none\n\x9a"
+       "A>B:\ntwo\nA>B:\nthree\n",
+       ""},
       {"the warnings first, the hint last",
        {"-r", "n0xyz", "extra"},
-       "A>B:one\n\x1a" "A>B:\ntwo\n",
+       "A>B:one\n\x1a"
+       "A>B:\ntwo\n",
        "lgscan: the word 'extra' is ignored; the log is read from standard input\n"
        "lgscan: the text ended at a Ctrl-Z; 9 bytes after it were not read as text\n"
        "lgscan: no message matched; the log's headers share their line with the text: try --one-line\n"},

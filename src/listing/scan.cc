@@ -102,8 +102,8 @@ void Scanner::mark_literal_direction(bool first) {
 bool Scanner::selects(std::string_view header) {
   // Only a direction line needs the match that names it.
   const bool names_direction = found_ != nullptr && selection_.between_mode;
-  const std::optional<HeaderMatcher::Match> match =
-      matcher_.match(header, names_direction ? HeaderMatcher::Which::kLeftmostLongest : HeaderMatcher::Which::kAny);
+  const std::optional<HeaderMatcher::Match> match = matcher_.match(
+      header, names_direction ? HeaderMatcher::Which::kLeftmostLongest : HeaderMatcher::Which::kAny);
   if (!match) return false;
   if (names_direction)
     conversation_.mark_direction(upper_case(header.substr(match->start, match->end - match->start)), *found_);
@@ -302,7 +302,7 @@ void Scanner::list_aprs_text(kernels::PaddedText line, std::string_view text, bo
   if (numbered) {
     // The text and its line feed, without the message number between them.
     if (unnumbered_used_ + size > unnumbered_.size()) {
-      found_->finish_batch();
+      found_->finish_batch();  // Before their room is used again.
       unnumbered_used_ = 0;
     }
     char* copy = unnumbered_.data() + unnumbered_used_;

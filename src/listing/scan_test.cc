@@ -39,9 +39,9 @@ std::string scan(std::vector<std::string_view> words, std::string_view input, st
   const CommandLine command = parse_command_line(words);
   EXPECT_EQ(command.action, CommandLine::Action::kList);
   textio::MemorySource source(input, read_size);
-  textio::DosReader reader(source, read_size,
-                           command.eight_bit ? textio::InputBits::kEightBit : textio::InputBits::kSevenBit,
-                           command.cr_line_ends ? textio::CarriageReturns::kEndLines : textio::CarriageReturns::kDropped);
+  textio::DosReader reader(
+      source, read_size, command.eight_bit ? textio::InputBits::kEightBit : textio::InputBits::kSevenBit,
+      command.cr_line_ends ? textio::CarriageReturns::kEndLines : textio::CarriageReturns::kDropped);
   textio::StringSink sink;
   textio::DosWriter report(sink, 1 << 16, textio::LineEnds::kLf);
   if (command.whole_messages) {
@@ -174,7 +174,10 @@ TEST(ScanLog, OneLineHeadersShareTheirLineWithTheFirstText) {
        {"--one-line", "-r", "b"},
        "A>B:\nkeep\nnote x>y: z\nlost\n",
        "keep\n"},
-      {"a colon before the arrow makes no header", {"--one-line", "-r", "b"}, "A>B:\n1\na:b>c\n", "1\na:b>c\n"},
+      {"a colon before the arrow makes no header",
+       {"--one-line", "-r", "b"},
+       "A>B:\n1\na:b>c\n",
+       "1\na:b>c\n"},
       {"exact callsigns in the address",
        {"--one-line", "--exact", "-r", "k1abc"},
        "X>K1ABC-9:no\nX>K1ABC,WIDE1-1*:1\nX>K1ABC*:2\nX>K1ABCD:no\n[X>K1ABC]:3\nX>K1ABC :4\nX>Y:>K1ABC\n",
@@ -238,7 +241,8 @@ TEST(ScanLog, AprsMessagesNameTheirReceiverInTheirText) {
   std::string long_path = "W2DEF>APRS";
   for (int i = 0; i < 12; ++i) long_path += ",WIDE3-3";
   long_path += "::K1ABC    :hi\n";
-  const std::string relayed = "K1ABC>APRS,WIDE2-1:}N0XYZ-7>APRS,TCPIP,K1ABC*::W2DEF    :relayed for N0XYZ-7\n";
+  const std::string relayed =
+      "K1ABC>APRS,WIDE2-1:}N0XYZ-7>APRS,TCPIP,K1ABC*::W2DEF    :relayed for N0XYZ-7\n";
   const std::string exchange =
       "W2DEF>APRS,TCPIP*,qAC,T2EAST::K1ABC    :hello{01\n"
       "K1ABC>APRS::W2DEF    :ack01\n"
@@ -319,9 +323,15 @@ TEST(ScanLog, ListsSelectByAnyOfTheirCallsigns) {
   const std::string pairs = "A>C:\n1\nB>D:\n2\nA>B:\nno\nC>A:\nno\nB>C,RELAY:\n3\n";
   const std::vector<ScanCase> cases = {
       {"either receiver", {"-r", "k1abc,w2def"}, "X>K1ABC:\n1\nX>W2DEF:\n2\nX>N0XYZ:\nno\n", "1\n2\n"},
-      {"either sender, one-line", {"--one-line", "-s", "k1abc,w2def"}, "K1ABC>X:1\nN0XYZ>X:no\nW2DEF>X:2\n", "1\n2\n"},
+      {"either sender, one-line",
+       {"--one-line", "-s", "k1abc,w2def"},
+       "K1ABC>X:1\nN0XYZ>X:no\nW2DEF>X:2\n",
+       "1\n2\n"},
       {"a pair of any two", {"-t", "a,b", "c,d"}, pairs, "1\n2\n3\n"},
-      {"more callsigns than the search takes", {"-r", "b,c,d"}, "A>C:\n1\nA>E:\nno\nA>DX:\n2\nA>B:\n3\n", "1\n2\n3\n"},
+      {"more callsigns than the search takes",
+       {"-r", "b,c,d"},
+       "A>C:\n1\nA>E:\nno\nA>DX:\n2\nA>B:\n3\n",
+       "1\n2\n3\n"},
       {"more callsigns, one-line",
        {"--one-line", "-r", "b,c,d"},
        "A>C:1\nA>E:no\nA>DX:2\nA>E:>B\nA>B,X:3\n",
@@ -335,14 +345,13 @@ TEST(ScanLog, ListsSelectByAnyOfTheirCallsigns) {
        "X>AB:\nno\nX>B:\n1\nX>A-1:\nno\nX>A,AB:\n2\nX>BA:\nno\n",
        "1\n2\n"},
       {"a space is no list", {"-r", "a b"}, "X>A:\nno\nX>A B:\n1\n", "1\n"},
-      {"a callsign that no line holds, beside one that some do",
-       {"-r", "b:\nc,b"},
-       "A>B:\n1\n",
-       "1\n"},
-      {"APRS receivers", {"--aprs", "-r", "k1abc,w2def"},
+      {"a callsign that no line holds, beside one that some do", {"-r", "b:\nc,b"}, "A>B:\n1\n", "1\n"},
+      {"APRS receivers",
+       {"--aprs", "-r", "k1abc,w2def"},
        "N0XYZ>APRS::K1ABC    :1\nN0XYZ>APRS::W2DEF    :2\nK1ABC>APRS::N0XYZ    :no\n",
        "1\n2\n"},
-      {"APRS pairs", {"--aprs", "-t", "a,b", "c,d"},
+      {"APRS pairs",
+       {"--aprs", "-t", "a,b", "c,d"},
        "A>APRS::C        :1\nB>APRS::D        :2\nC>APRS::A        :no\nA>APRS::B        :no\n",
        "1\n2\n"},
       {"direction lines name the callsigns that the header holds",
@@ -358,28 +367,41 @@ TEST(ScanLog, ListsSelectByAnyOfTheirCallsigns) {
 }
 
 TEST(ScanLog, APatternStandsForWholeCallsigns) {
-  const std::string ssids = "K1ABC>X:\n1\nK1ABC-7>X:\n2\nXK1ABC-7>X:\nno\nK1ABCD>X:\nno\nW1X,K1ABC-15>X:\n3\n";
+  const std::string ssids =
+      "K1ABC>X:\n1\nK1ABC-7>X:\n2\nXK1ABC-7>X:\nno\nK1ABCD>X:\nno\nW1X,K1ABC-15>X:\n3\n";
   const std::string heard = "X>K1ABC:\n1\nX>K1ABC-9:\n2\nX>K1ABCD:\nno\nX>K1ABC-9,WIDE1-1:\n3\n";
   const std::vector<ScanCase> cases = {
       {"every SSID of a sender", {"-s", "k1abc-*"}, ssids, "1\n2\n3\n"},
       {"every SSID of a receiver", {"-r", "k1abc-*"}, heard, "1\n2\n3\n"},
-      {"every callsign with a prefix", {"-s", "k1*"}, "K1>X:\n1\nK1XYZ>X:\n2\nAK1>X:\nno\nK2A>X:\nno\n", "1\n2\n"},
+      {"every callsign with a prefix",
+       {"-s", "k1*"},
+       "K1>X:\n1\nK1XYZ>X:\n2\nAK1>X:\nno\nK2A>X:\nno\n",
+       "1\n2\n"},
       {"every station", {"-r", "*"}, "A>B:\n1\nC>:\n2\n", "1\n2\n"},
       {"every station, with --exact", {"--exact", "-s", "*"}, "A>B:\n1\n>C:\n2\n", "1\n2\n"},
       {"a plain callsign beside a pattern keeps its rule",
        {"-t", "k1*", "w2def"},
        "K1A>W2DEFG:\n1\nXK1A>W2DEF:\nno\n",
        "1\n"},
-      {"one-line", {"--one-line", "-s", "k1abc-*"}, "K1ABC-7>X:1\nK1ABCD>X:no\nX>Y:K1ABC>Z\nK1ABC>X,Y:2\n", "1\n2\n"},
+      {"one-line",
+       {"--one-line", "-s", "k1abc-*"},
+       "K1ABC-7>X:1\nK1ABCD>X:no\nX>Y:K1ABC>Z\nK1ABC>X,Y:2\n",
+       "1\n2\n"},
       {"whole messages", {"--messages", "-r", "k1*"}, "X>K1:\n1\nX>W1:\nno\n", "X>K1:\n1\n"},
-      {"APRS senders", {"--aprs", "-s", "k1abc-*"},
+      {"APRS senders",
+       {"--aprs", "-s", "k1abc-*"},
        "K1ABC-7>APRS::X        :1\nK1ABCD>APRS::X        :no\n12:00 K1ABC>APRS::X        :2\n",
        "1\n2\n"},
-      {"APRS receivers", {"--aprs", "-r", "k1*"},
+      {"APRS receivers",
+       {"--aprs", "-r", "k1*"},
        "X>APRS::K1ABC-9  :1\nX>APRS::XK1      :no\nX>APRS,K1A::Y        :no\n",
        "1\n"},
-      {"a pattern's match in an APRS receiver", {"--aprs", "-t", "a*", "b"}, "X>APRS::AX>B     :hi\n", "hi\n"},
-      {"APRS senders by a pattern, to many receivers", {"--aprs", "-t", "k1*", "a,b,c"},
+      {"a pattern's match in an APRS receiver",
+       {"--aprs", "-t", "a*", "b"},
+       "X>APRS::AX>B     :hi\n",
+       "hi\n"},
+      {"APRS senders by a pattern, to many receivers",
+       {"--aprs", "-t", "k1*", "a,b,c"},
        "K1X>APRS::B        :1\nW1X>APRS::B        :no\nX>APRS::K1>C     :2\n",
        "1\n2\n"},
       {"direction lines name the callsign that the header holds, upper-cased",
@@ -401,12 +423,16 @@ TEST(ScanLog, IgnoreCaseComparesLettersWithoutCase) {
       {"without the option, only as given", {"-s", "kd8mey-10"}, feed, "upper\n"},
       {"with it, in any case", {"--ignore-case", "-s", "kd8mey-*"}, feed, "lower\nupper\nmixed\n"},
       {"exact", {"--ignore-case", "--exact", "-s", "KD8MEY"}, feed, "mixed\n"},
-      {"one-line", {"--ignore-case", "--one-line", "-r", "k1abc"}, "x>k1abc:1\nX>K1ABC:2\nX>K1XYZ:no\n", "1\n2\n"},
+      {"one-line",
+       {"--ignore-case", "--one-line", "-r", "k1abc"},
+       "x>k1abc:1\nX>K1ABC:2\nX>K1XYZ:no\n",
+       "1\n2\n"},
       {"whole messages as the log has them",
        {"--ignore-case", "--messages", "-r", "k1abc"},
        "x>k1abc:\nHi\n",
        "x>k1abc:\nHi\n"},
-      {"APRS addressees", {"--ignore-case", "--aprs", "-r", "k1abc"},
+      {"APRS addressees",
+       {"--ignore-case", "--aprs", "-r", "k1abc"},
        "X>APRS::k1abc    :one\nX>APRS::K1ABC    :ack1\nX>APRS::K1Abc    :two\n",
        "one\ntwo\n"},
       {"a change of case alone is no change of direction",
@@ -419,6 +445,22 @@ TEST(ScanLog, IgnoreCaseComparesLettersWithoutCase) {
        "A>B:\n1\n"},
   };
   expect_reports(cases);
+}
+
+TEST(ScanLog, AprsTextsWithoutTheirNumbersFillTheirRoomWithinAWindow) {
+  // More numbered texts in one window than their room holds: the list looks
+  // up those that wait before the room is used again.
+  std::string log;
+  for (int i = 0; i < 3000; ++i)
+    log += "W2DEF>APRS::K1ABC    :message number " + std::to_string(i) + " of many{" +
+           std::to_string(i % 100) + "\n";
+  const std::vector<std::string_view> words = {"--aprs", "-r", "k1abc"};
+  const std::string expected =
+      reference::report(log, testing_support::reference_of(parse_command_line(words)));
+  testing_support::at_every_level([&] {
+    EXPECT_EQ(scan(words, log, std::size_t{1} << 20), expected);
+    EXPECT_EQ(scan(words, log, std::size_t{1} << 20, kTinyList), expected);
+  });
 }
 
 TEST(ScanLog, ConversationMarksEachChangeOfDirection) {
@@ -503,10 +545,18 @@ TEST(ScanLog, AgreesWithTheReferenceOnRandomLogs) {
                                                                  {"-r", "b "},
                                                                  {"-s", "] b"}};
     // Each listing in every mode of the log's shape and of the report.
-    const std::vector<std::vector<std::string_view>> modes = {
-        {},         {"--one-line"},          {"--messages"}, {"--one-line", "--messages"},
-        {"--8bit"}, {"--8bit", "--one-line"}, {"--aprs"}, {"--aprs", "--messages"}, {"--aprs", "--8bit"},
-        {"--cr"},   {"--cr", "--one-line"},  {"--cr", "--aprs"}};
+    const std::vector<std::vector<std::string_view>> modes = {{},
+                                                              {"--one-line"},
+                                                              {"--messages"},
+                                                              {"--one-line", "--messages"},
+                                                              {"--8bit"},
+                                                              {"--8bit", "--one-line"},
+                                                              {"--aprs"},
+                                                              {"--aprs", "--messages"},
+                                                              {"--aprs", "--8bit"},
+                                                              {"--cr"},
+                                                              {"--cr", "--one-line"},
+                                                              {"--cr", "--aprs"}};
     std::mt19937 rng(11);
     for (std::uint32_t seed = 0; seed < 1920; ++seed) {
       std::string input = testing_support::random_log(seed, 80);
