@@ -449,7 +449,7 @@ TEST(ScanLog, IgnoreCaseComparesLettersWithoutCase) {
 
 TEST(ScanLog, AprsTextsWithoutTheirNumbersFillTheirRoomWithinAWindow) {
   // More numbered texts in one window than their room holds: the list looks
-  // up those that wait before the room is used again.
+  // up those that wait before the room is used again, however many wait.
   std::string log;
   for (int i = 0; i < 3000; ++i)
     log += "W2DEF>APRS::K1ABC    :message number " + std::to_string(i) + " of many{" +
@@ -460,6 +460,8 @@ TEST(ScanLog, AprsTextsWithoutTheirNumbersFillTheirRoomWithinAWindow) {
   testing_support::at_every_level([&] {
     EXPECT_EQ(scan(words, log, std::size_t{1} << 20), expected);
     EXPECT_EQ(scan(words, log, std::size_t{1} << 20, kTinyList), expected);
+    // Batches larger than the room.
+    EXPECT_EQ(scan(words, log, std::size_t{1} << 20, {.batch_lines = 4096}), expected);
   });
 }
 
