@@ -1,5 +1,8 @@
 #include "listing/aprs.h"
 
+#include <cstddef>
+#include <cstring>
+
 #include "listing/command_line.h"
 
 namespace listing {
@@ -44,24 +47,32 @@ bool is_acknowledgement(std::string_view text) {
 }  // namespace
 
 std::optional<AprsMessage> aprs_message(std::string_view line) {
-  if (line.ends_with('\n')) line.remove_suffix(1);
-  std::string_view packet = line;
+  // Pointers and memchr rather than the view's members: this runs once for
+  // every line that the search stops in.
+  const char* packet = line.data();
+  const char* end = packet + line.size();
+  if (end > packet && end[-1] == '\n') --end;
   for (;;) {
-    const std::size_t arrow = packet.find('>');
-    const std::size_t colon = arrow == npos ? npos : packet.find(':', arrow + 1);
-    if (colon == npos) return std::nullopt;
-    const std::string_view text = packet.substr(colon + 1);
-    if (text.starts_with('}')) {
-      packet = text.substr(1);
+    const auto* arrow = static_cast<const char*>(std::memchr(packet, '>', static_cast<std::size_t>(end - packet)));
+    if (arrow == nullptr) return std::nullopt;
+    const auto* colon =
+        static_cast<const char*>(std::memchr(arrow + 1, ':', static_cast<std::size_t>(end - arrow - 1)));
+    if (colon == nullptr) return std::nullopt;
+    const char* const text = colon + 1;
+    if (text < end && *text == '}') {
+      packet = text + 1;
       continue;
     }
-    if (text.size() < kAddresseeField + 2 || text[0] != ':' || text[kAddresseeField + 1] != ':')
+    if (end - text < static_cast<std::ptrdiff_t>(kAddresseeField + 2) || text[0] != ':' ||
+        text[kAddresseeField + 1] != ':')
       return std::nullopt;
     AprsMessage message{};
-    message.sender = packet.substr(0, arrow);
-    message.receiver = text.substr(1, kAddresseeField);
-    while (message.receiver.ends_with(' ')) message.receiver.remove_suffix(1);
-    message.text = text.substr(kAddresseeField + 2);
+    message.sender = {packet, static_cast<std::size_t>(arrow - packet)};
+    std::size_t receiver = kAddresseeField;
+    while (receiver > 0 && text[receiver] == ' ') --receiver;
+    message.receiver = {text + 1, receiver};
+    const char* const body = text + kAddresseeField + 2;
+    message.text = {body, static_cast<std::size_t>(end - body)};
     if (const std::size_t number = number_start(message.text); number != npos) {
       message.number = message.text.substr(number);
       message.text = message.text.substr(0, number);

@@ -30,7 +30,8 @@ class Conversation {
   // equal one only where it is a one-line header's text: such a repeat is
   // left out here.
   bool listed_already(std::string_view text) const {
-    return !listed_.empty() && listed_.contains(std::string(text));
+    // Every direction line ends like a bare header.
+    return text.ends_with(":\n") && listed_.contains(std::string(text));
   }
 
  private:

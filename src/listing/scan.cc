@@ -319,12 +319,21 @@ void Scanner::list_aprs_text(kernels::PaddedText line, std::string_view text, bo
 void Scanner::take_packet(kernels::PaddedText line) {
   const std::optional<AprsMessage> message = aprs_message(line.view());
   if (!message) return;
-  aprs_header_.assign(message->sender).append(1, '>').append(message->receiver);
+  // The header in a buffer that only grows: once per message, it is built
+  // without a call to the string's own members.
+  const std::size_t sender = message->sender.size();
+  const std::size_t size = sender + 1 + message->receiver.size();
+  if (aprs_header_.size() < size) aprs_header_.resize(size);
+  char* const bytes = aprs_header_.data();
+  std::memcpy(bytes, message->sender.data(), sender);
+  bytes[sender] = '>';
+  std::memcpy(bytes + sender + 1, message->receiver.data(), message->receiver.size());
+  const std::string_view header(bytes, size);
   if (matcher_.literal()) {
-    const bool first = holds_match(aprs_header_, matcher_.pattern(0));
-    if (!first && !(selection_.between_mode && holds_match(aprs_header_, matcher_.pattern(1)))) return;
+    const bool first = holds_match(header, matcher_.pattern(0));
+    if (!first && !(selection_.between_mode && holds_match(header, matcher_.pattern(1)))) return;
     if (found_ != nullptr && selection_.between_mode) mark_literal_direction(first);
-  } else if (!selects(aprs_header_)) {
+  } else if (!selects(header)) {
     return;
   }
   selected_any_ = true;
