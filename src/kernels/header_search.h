@@ -7,12 +7,16 @@
 namespace kernels::detail {
 
 // A level's header search for a count of patterns known when compiled,
-// `of(count)`, with a std::integral_constant, for the count of the set:
-// then the block loop holds nothing but loads, compares and one branch.
+// `of(count)`, with a std::integral_constant, for the set's count rounded
+// up to 1, 2, 4 or 8 (the set fills the slots in between): then the block
+// loop holds nothing but loads, compares and one branch.
 template <typename Of>
 LGSCAN_SKELETON HeaderStop dispatch_on_pattern_count(const PatternSet& set, Of&& of) {
-  return set.count == 1 ? of(std::integral_constant<std::size_t, 1>{})
-                        : of(std::integral_constant<std::size_t, 2>{});
+  static_assert(PatternSet::kMost == 8);
+  if (set.count == 1) return of(std::integral_constant<std::size_t, 1>{});
+  if (set.count == 2) return of(std::integral_constant<std::size_t, 2>{});
+  if (set.count <= 4) return of(std::integral_constant<std::size_t, 4>{});
+  return of(std::integral_constant<std::size_t, 8>{});
 }
 
 // find_header of every level, with the level's operations on blocks of 64

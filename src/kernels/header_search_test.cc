@@ -85,7 +85,12 @@ TEST(FindHeader, StopsWhereAPieceAtATimeDoesInHeadersOrInAnyLine) {
         {"K1ABC-7>N0XYZ-77"},
         {"KABC1N0XYZ-7>KABC1N0XYZ", "N0XYZ>K1"},
         {"KABC1N0XYZ-7>KAB", "KABC1N0XYZ-7>KABC1"},
-        {"KABC1N0XYZ-7>KABC1", "KABC1N0XYZ-7>KAB"}};
+        {"KABC1N0XYZ-7>KABC1", "KABC1N0XYZ-7>KAB"},
+        // Three to eight patterns, which the levels search as four or eight.
+        {">K1ABC", ">N0XYZ-7", ">KA"},
+        {"A>B", "B>A", "K1ABC>", ">N0XYZ-7"},
+        {">K1ABC", ">K1", ">N0XYZ", "-7>", ">X"},
+        {">K1ABC", ">N0XYZ-7", ">KA", ">B", "C1>", "Z-7>K", ">A", "X>X"}};
     std::mt19937 rng(3);
     for (const auto stop_in : {PatternSet::Stop::kInHeaders, PatternSet::Stop::kInAnyLine})
       for (const auto& patterns : pattern_sets) {
@@ -131,7 +136,10 @@ TEST(FindHeader, NeverStopsAtAMatchThatRunsPastTheWindow) {
                                                                      {"K1ABC-7>N0XYZ-7"},
                                                                      {"K1ABC-7>N0XYZ-77"},
                                                                      {"A>B", "B>A"},
-                                                                     {"KABC1N0XYZ-7>KABC1N0XYZ", "N0XYZ>K1"}};
+                                                                     {"KABC1N0XYZ-7>KABC1N0XYZ", "N0XYZ>K1"},
+                                                                     {">K1ABC", ">N0XYZ-7", ">KA"},
+                                                                     {">K1ABC", ">N0XYZ-7", ">KA", ">B", "C1>",
+                                                                      "Z-7>K", ">A", "K1ABC-7>N0XYZ-77"}};
     for (const auto& patterns : pattern_sets) {
       const PatternSet set(patterns);
       for (std::string_view p : patterns) {

@@ -121,6 +121,10 @@ PatternSet::PatternSet(std::span<const std::string_view> given, Stop stop_at)
     sizes[k] = pattern.size();
     std::memcpy(padded[k].data(), pattern.data(), pattern.size());
   }
+  for (std::size_t k = count; k < kMost; ++k) {
+    sizes[k] = sizes[count - 1];
+    padded[k] = padded[count - 1];
+  }
 }
 
 }  // namespace kernels

@@ -26,11 +26,13 @@ inline constexpr unsigned char kNul = 0x00;
 inline constexpr unsigned char kCarriageReturn = 0x0D;
 inline constexpr unsigned char kEndOfText = 0x1A;  // Ctrl-Z
 
-// One or two patterns, each of 1 to 64 bytes, each holding no line feed but
-// as its last byte, and a '>' where the search stops in headers alone, made ready once for the many searches of a
-// scan. (The search finds a match's line from the match's last byte on.)
+// One to eight patterns, each of 1 to 64 bytes, each holding no line feed
+// but as its last byte, and a '>' where the search stops in headers alone,
+// made ready once for the many searches of a scan. (The search finds a
+// match's line from the match's last byte on.)
 struct PatternSet {
   static constexpr std::size_t kLongest = 64;
+  static constexpr std::size_t kMost = 8;
 
   // Where the header search stops: at a match in a header that ends in ':'
   // and a line feed, or at a match in any line, for the caller to judge by
@@ -41,10 +43,13 @@ struct PatternSet {
 
   Stop stop;
   std::size_t count;
-  std::array<std::size_t, 2> sizes{};
+  // The searches are compiled for 1, 2, 4 or 8 patterns: the slots after
+  // the last pattern, up to the next of those counts, hold it again, which
+  // finds no other candidate.
+  std::array<std::size_t, kMost> sizes{};
   // Each pattern and zeros after it, so that a candidate is checked with
   // one masked compare of 64 bytes.
-  alignas(64) std::array<std::array<char, kLongest>, 2> padded{};
+  alignas(64) std::array<std::array<char, kLongest>, kMost> padded{};
 };
 
 // Where find_header stopped.

@@ -203,7 +203,8 @@ std::vector<std::string> HeaderMatcher::candidates() const {
         for (std::string& text : fold_ ? in_either_case(sender, receiver) : std::vector<std::string>{fixed})
           if (can_be_in_a_line(text)) add_once(texts, std::move(text));
       }
-  if (texts.size() > 2 || std::find(texts.begin(), texts.end(), ">") != texts.end()) texts = {">"};
+  if (texts.size() > kernels::PatternSet::kMost || std::find(texts.begin(), texts.end(), ">") != texts.end())
+    texts = {">"};
   return texts;
 }
 
@@ -260,8 +261,12 @@ std::vector<std::string> HeaderMatcher::aprs_candidates() const {
   // Every message holds "::", and no other text needs looking for then.
   for (std::vector<std::string>* texts : {&by_receiver, &by_sender})
     if (std::find(texts->begin(), texts->end(), "::") != texts->end()) *texts = {"::"};
-  if (by_receiver.size() <= 2) return by_receiver;
-  if (by_sender.size() <= 2) return by_sender;
+  // Two texts search as fast as one; more cost the search a little more
+  // for each, and "::" stops at every message.
+  for (const std::size_t most : {std::size_t{2}, kernels::PatternSet::kMost}) {
+    if (by_receiver.size() <= most) return by_receiver;
+    if (by_sender.size() <= most) return by_sender;
+  }
   return {"::"};
 }
 

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "kernels/kernels.h"
 #include "listing/command_line.h"
 
 namespace listing {
@@ -55,14 +56,15 @@ class HeaderMatcher {
   // Texts that every match holds, each with the '>' between its sender and
   // receiver, for the search in a log's lines: a literal direction's
   // pattern, else the fixed part around that '>', without case the part
-  // of it with one letter in both cases of that letter; more than two give
-  // way to the '>' alone. A text that holds a line feed before its end,
+  // of it with one letter in both cases of that letter; more than the
+  // search takes give way to the '>' alone. A text that holds a line feed before its end,
   // which no line holds, is left out.
   std::vector<std::string> candidates() const;
   // Texts that every APRS message line that a match selects holds, though
   // the header that the match is in, its sender '>' its receiver, is not
   // the line's: those by the receivers where they are at most two, else
-  // those by the senders, else the "::" that begins every message.
+  // those by the senders; else the same where they are as few as the
+  // search takes; else the "::" that begins every message.
   std::vector<std::string> aprs_candidates() const;
 
  private:
