@@ -238,7 +238,7 @@ LGSCAN_AVX2 HeaderStop find_header_avx2(const PatternSet& set, PaddedText window
                                                       _mm256_cmpeq_epi8(load256(p + ends[k]), lasts[k])));
       return std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(hits))};
     };
-    return detail::find_header_by_blocks(
+    return detail::find_header_by_blocks<kCount>(
         set, window, piece_from, from,
         [&](const char* p) LGSCAN_AVX2 { return half(p) | half(p + 32) << 32; },
         [](const char* p) LGSCAN_AVX2 { return line_feed_bits_avx2_raw(p); },

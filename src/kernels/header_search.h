@@ -10,13 +10,21 @@ namespace kernels::detail {
 // `of(count)`, with a std::integral_constant, for the set's count rounded
 // up to 1, 2, 4 or 8 (the set fills the slots in between): then the block
 // loop holds nothing but loads, compares and one branch.
+// The searches for four and eight, which lists of callsigns take, are kept
+// apart from those for one and two, so that their loops do not share the
+// registers of the ones that most runs take.
+template <std::size_t kCount, typename Of>
+LGSCAN_APART HeaderStop search_apart(Of& of) {
+  return of(std::integral_constant<std::size_t, kCount>{});
+}
+
 template <typename Of>
 LGSCAN_SKELETON HeaderStop dispatch_on_pattern_count(const PatternSet& set, Of&& of) {
   static_assert(PatternSet::kMost == 8);
   if (set.count == 1) return of(std::integral_constant<std::size_t, 1>{});
   if (set.count == 2) return of(std::integral_constant<std::size_t, 2>{});
-  if (set.count <= 4) return of(std::integral_constant<std::size_t, 4>{});
-  return of(std::integral_constant<std::size_t, 8>{});
+  if (set.count <= 4) return search_apart<4>(of);
+  return search_apart<8>(of);
 }
 
 // find_header of every level, with the level's operations on blocks of 64
@@ -30,7 +38,7 @@ LGSCAN_SKELETON HeaderStop dispatch_on_pattern_count(const PatternSet& set, Of&&
 // lies in a header (or in any line, where the set stops in any) the search
 // goes on past that line, with no return to the caller in between. Loads from a block reach the pattern's
 // length past it, which the slack allows.
-template <typename Candidates, typename LineFeeds, typename Differ>
+template <std::size_t kCount, typename Candidates, typename LineFeeds, typename Differ>
 LGSCAN_SKELETON HeaderStop find_header_by_blocks(const PatternSet& set, PaddedText window,
                                                  std::size_t piece_from, std::size_t from,
                                                  Candidates&& candidates, LineFeeds&& line_feeds,
@@ -46,10 +54,12 @@ LGSCAN_SKELETON HeaderStop find_header_by_blocks(const PatternSet& set, PaddedTe
       const std::size_t at = pos + static_cast<std::size_t>(std::countr_zero(mask));
       mask &= mask - 1;
       std::size_t k = 0;
-      while (k < set.count &&
+      // The slots after the set's last pattern repeat it: the first that
+      // matches is never one of them.
+      while (k < kCount &&
              (at + set.sizes[k] > size || differ(text + at, set.padded[k].data(), set.sizes[k])))
         ++k;
-      if (k == set.count) continue;
+      if (k == kCount) continue;
       // The line feed that ends the line comes at the match's last byte at
       // the soonest.
       const std::size_t last = at + set.sizes[k] - 1;

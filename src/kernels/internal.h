@@ -16,8 +16,10 @@
 // level's instruction set, are inlined into them in turn.
 #if defined(__GNUC__)
 #define LGSCAN_SKELETON __attribute__((always_inline)) inline
+#define LGSCAN_APART __attribute__((noinline))
 #else
 #define LGSCAN_SKELETON inline
+#define LGSCAN_APART
 #endif
 
 namespace kernels::detail {

@@ -190,7 +190,7 @@ HeaderStop find_header_neon(const PatternSet& set, PaddedText window, std::size_
         return hits;
       });
     };
-    return detail::find_header_by_blocks(set, window, piece_from, from, candidates, line_feed_bits_neon_raw,
+    return detail::find_header_by_blocks<kCount>(set, window, piece_from, from, candidates, line_feed_bits_neon_raw,
                                          differ_neon);
   });
 }

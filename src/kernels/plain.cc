@@ -167,7 +167,7 @@ HeaderStop find_header_plain(const PatternSet& set, PaddedText window, std::size
       }
       return mask;
     };
-    return detail::find_header_by_blocks(set, window, piece_from, from, candidates, line_feed_bits_raw,
+    return detail::find_header_by_blocks<kCount>(set, window, piece_from, from, candidates, line_feed_bits_raw,
                                          differ_plain);
   });
 }

@@ -225,7 +225,7 @@ HeaderStop find_header_sse2(const PatternSet& set, PaddedText window, std::size_
       }
       return mask;
     };
-    return detail::find_header_by_blocks(set, window, piece_from, from, candidates, line_feed_bits_sse2_raw,
+    return detail::find_header_by_blocks<kCount>(set, window, piece_from, from, candidates, line_feed_bits_sse2_raw,
                                          differ_sse2);
   });
 }
