@@ -205,6 +205,11 @@ std::vector<std::string> HeaderMatcher::candidates() const {
       }
   if (texts.size() > kernels::PatternSet::kMost || std::find(texts.begin(), texts.end(), ">") != texts.end())
     texts = {">"};
+  // Where texts match at one place the search tells the first of them; the
+  // shortest first, so that a one-line header's address holds it whenever
+  // it holds any.
+  std::stable_sort(texts.begin(), texts.end(),
+                   [](const std::string& a, const std::string& b) { return a.size() < b.size(); });
   return texts;
 }
 
