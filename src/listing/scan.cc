@@ -129,10 +129,17 @@ LGSCAN_STEP std::optional<Scanner::Header> Scanner::find_selected_header(kernels
     // its own line.
     if (kOneLine) {
       const std::size_t address = address_end(piece);
-      if (address == std::string_view::npos || at + length > address) {
+      if (address == std::string_view::npos || at >= address) {
         // No header, or a match past the address, as every later match in
         // the piece is too.
         search_from = piece_from = end;
+        continue;
+      }
+      if (at + length > address) {
+        // A match that runs past the address; a shorter pattern may still
+        // stand in it further on.
+        search_from = start + at + 1;
+        piece_from = start;
         continue;
       }
       piece = piece.substr(0, address);
