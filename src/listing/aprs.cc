@@ -53,6 +53,8 @@ std::optional<AprsMessage> aprs_message(std::string_view line) {
   const char* end = packet + line.size();
   if (end > packet && end[-1] == '\n') --end;
   for (;;) {
+    // memchr is not to be given an empty view's null pointer.
+    if (packet == end) return std::nullopt;
     const auto* arrow = static_cast<const char*>(std::memchr(packet, '>', static_cast<std::size_t>(end - packet)));
     if (arrow == nullptr) return std::nullopt;
     const auto* colon =
