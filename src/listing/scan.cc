@@ -302,7 +302,9 @@ void Scanner::list_aprs_text(kernels::PaddedText line, std::string_view text, bo
   const bool line_feed = line.view().back() == '\n';
   const std::size_t size = text.size() + (line_feed ? 1 : 0);
   if (size > textio::kMaxPiece) {
-    found_->add_long_line(std::string(text) + (line_feed ? "\n" : ""));
+    const std::string listed = std::string(text) + (line_feed ? "\n" : "");
+    // A text may read as a header, and so equal a direction line.
+    if (!(selection_.between_mode && conversation_.listed_already(listed))) found_->add_long_line(listed);
     return;
   }
   kernels::PaddedText listed = line.substr(static_cast<std::size_t>(text.data() - line.data()));

@@ -246,6 +246,10 @@ TEST(ScanLog, AprsMessagesNameTheirReceiverInTheirText) {
   const std::string x100(100, 'x');
   const std::string x254(254, 'x');
   const std::string x255(255, 'x');
+  // Senders whose direction line, read as a text, is a piece long and
+  // just over it.
+  const std::string long_sender = "K1" + std::string(245, 'A');
+  const std::string longer_sender = long_sender + "A";
   std::string long_path = "W2DEF>APRS";
   for (int i = 0; i < 12; ++i) long_path += ",WIDE3-3";
   long_path += "::K1ABC    :hi\n";
@@ -287,6 +291,27 @@ TEST(ScanLog, AprsMessagesNameTheirReceiverInTheirText) {
        {"--aprs", "-r", "k1abc"},
        "W2DEF>APRS::K1ABC    :" + x255 + "\nW2DEF>APRS::K1ABC    :" + x254 + "\n",
        x255 + "\n" + x254 + "\n"},
+      {"an addressee of spaces names no receiver",
+       {"--aprs", "-t", "k1abc", " "},
+       "K1ABC>APRS::         :hi\nK1ABC>APRS::W2DEF    :yo\n",
+       ""},
+      {"messages whose receiver and text run together alike, written apart",
+       {"--aprs", "--messages", "-r", "w2def*"},
+       "K1ABC>APRS::W2DEF    :Xhi\nK1ABC>APRS::W2DEFX   :hi\n",
+       "K1ABC>APRS::W2DEF    :Xhi\nK1ABC>APRS::W2DEFX   :hi\n"},
+      {"texts of a piece's length and over it that equal a direction line listed already",
+       {"--aprs", "-b", "k1*", "w2def"},
+       long_sender + ">APRS::W2DEF    :hi\n" + long_sender + ">APRS::W2DEF    :" + long_sender + ">W2DEF:\n" +
+           longer_sender + ">APRS::W2DEF    :" + longer_sender + ">W2DEF:\n",
+       long_sender + ">W2DEF:\nhi\n" + longer_sender + ">W2DEF:\n"},
+      {"a pattern of nine characters in the addressee",
+       {"--aprs", "-t", "ab", "cdefgh"},
+       "X1X>APRS::AB>CDEFGH:hi\n",
+       "hi\n"},
+      {"a numbered last text without a line feed after a longer one",
+       {"--aprs", "-r", "w2def"},
+       "K1ABC>APRS::W2DEF    :hello{1\nK1ABC>APRS::W2DEF    :hi{1",
+       "hello\nhi"},
       {"a bulletin", {"--aprs", "-r", "bln1"}, "A>APRS::BLN1     :net tonight\n", "net tonight\n"},
       {"both directions, acknowledgements turning it",
        {"--aprs", "-b", "k1abc", "w2def"},
