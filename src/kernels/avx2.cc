@@ -220,6 +220,9 @@ LGSCAN_AVX2 bool same_line_avx2(PaddedText a, PaddedText b) {
       a, b, [](const char* p, const char* q, std::size_t n) LGSCAN_AVX2 { return differ_avx2(p, q, n); });
 }
 
+// One or two patterns by their first and last bytes, as the other levels
+// do; four and eight by the table of slots of each half of the bytes at 0
+// and at the set's probe, two shuffles each, whatever the count.
 LGSCAN_AVX2 HeaderStop find_header_avx2(const PatternSet& set, PaddedText window, std::size_t piece_from,
                                         std::size_t from) {
   return detail::dispatch_on_pattern_count(set, [&](auto count) LGSCAN_AVX2 {
@@ -231,11 +234,29 @@ LGSCAN_AVX2 HeaderStop find_header_avx2(const PatternSet& set, PaddedText window
       lasts[k] = _mm256_set1_epi8(set.padded[k][set.sizes[k] - 1]);
       ends[k] = set.sizes[k] - 1;
     }
+    auto table = [&](PatternSet::Nibbles which) LGSCAN_AVX2 {
+      return _mm256_broadcastsi128_si256(
+          _mm_load_si128(reinterpret_cast<const __m128i*>(set.slots_by_nibble[which].data())));
+    };
+    const __m256i low_at_start = table(PatternSet::kLowAtStart), high_at_start = table(PatternSet::kHighAtStart);
+    const __m256i low_at_probe = table(PatternSet::kLowAtProbe), high_at_probe = table(PatternSet::kHighAtProbe);
+    const __m256i low_nibble = _mm256_set1_epi8(0x0F);
+    auto slots_of = [&](__m256i bytes, __m256i low, __m256i high) LGSCAN_AVX2 {
+      return _mm256_and_si256(
+          _mm256_shuffle_epi8(low, _mm256_and_si256(bytes, low_nibble)),
+          _mm256_shuffle_epi8(high, _mm256_and_si256(_mm256_srli_epi16(bytes, 4), low_nibble)));
+    };
     auto half = [&](const char* p) LGSCAN_AVX2 {
       __m256i hits = _mm256_setzero_si256();
-      for (std::size_t k = 0; k < kCount; ++k)
-        hits = _mm256_or_si256(hits, _mm256_and_si256(_mm256_cmpeq_epi8(load256(p), firsts[k]),
-                                                      _mm256_cmpeq_epi8(load256(p + ends[k]), lasts[k])));
+      if constexpr (kCount >= 4) {
+        const __m256i slots = _mm256_and_si256(slots_of(load256(p), low_at_start, high_at_start),
+                                               slots_of(load256(p + set.probe), low_at_probe, high_at_probe));
+        hits = _mm256_xor_si256(_mm256_cmpeq_epi8(slots, hits), _mm256_set1_epi8(-1));
+      } else {
+        for (std::size_t k = 0; k < kCount; ++k)
+          hits = _mm256_or_si256(hits, _mm256_and_si256(_mm256_cmpeq_epi8(load256(p), firsts[k]),
+                                                        _mm256_cmpeq_epi8(load256(p + ends[k]), lasts[k])));
+      }
       return std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(hits))};
     };
     return detail::find_header_by_blocks<kCount>(

@@ -55,9 +55,13 @@ LGSCAN_SKELETON HeaderStop find_header_by_blocks(const PatternSet& set, PaddedTe
       mask &= mask - 1;
       std::size_t k = 0;
       // The slots after the set's last pattern repeat it: the first that
-      // matches is never one of them.
+      // matches is never one of them. Of several patterns, a candidate most
+      // often holds the last byte of none but one, which a byte compare
+      // tells before the masked compare of the whole.
       while (k < kCount &&
-             (at + set.sizes[k] > size || differ(text + at, set.padded[k].data(), set.sizes[k])))
+             (at + set.sizes[k] > size ||
+              (kCount > 1 && text[at + set.sizes[k] - 1] != set.padded[k][set.sizes[k] - 1]) ||
+              differ(text + at, set.padded[k].data(), set.sizes[k])))
         ++k;
       if (k == kCount) continue;
       // The line feed that ends the line comes at the match's last byte at

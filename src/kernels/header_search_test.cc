@@ -90,7 +90,11 @@ TEST(FindHeader, StopsWhereAPieceAtATimeDoesInHeadersOrInAnyLine) {
         {">K1ABC", ">N0XYZ-7", ">KA"},
         {"A>B", "B>A", "K1ABC>", ">N0XYZ-7"},
         {">K1ABC", ">K1", ">N0XYZ", "-7>", ">X"},
-        {">K1ABC", ">N0XYZ-7", ">KA", ">B", "C1>", "Z-7>K", ">A", "X>X"}};
+        {">K1ABC", ">N0XYZ-7", ">KA", ">B", "C1>", "Z-7>K", ">A", "X>X"},
+        // Bytes with the top bit set, and a pattern of one byte, at the
+        // places that four or more patterns are filtered by.
+        {">\xC9\xC9\xC9", "\xC9>", ">", "A>\xC9"},
+        {"\xC9K1>", "\x9CK1>", "K\xC9>", ">K1\xC9", ">K1\x9C"}};
     std::mt19937 rng(3);
     for (const auto stop_in : {PatternSet::Stop::kInHeaders, PatternSet::Stop::kInAnyLine})
       for (const auto& patterns : pattern_sets) {
@@ -103,7 +107,7 @@ TEST(FindHeader, StopsWhereAPieceAtATimeDoesInHeadersOrInAnyLine) {
           for (std::size_t n = 0; n < lines; ++n) {
             const std::size_t length = rng() % 4 == 0 ? rng() % 600 : rng() % 40;
             std::string line(length, '.');
-            for (char& c : line) c = ">KABC1N0XYZ-7.:"[rng() % 15];
+            for (char& c : line) c = ">KABC1N0XYZ-7.:\xC9\x9C"[rng() % 17];
             for (std::size_t planted = rng() % 3; planted > 0 && length > 0; --planted) {
               std::string p(patterns[rng() % patterns.size()]);
               if (rng() % 4 == 0) p[rng() % p.size()] ^= 0x20;

@@ -125,6 +125,16 @@ PatternSet::PatternSet(std::span<const std::string_view> given, Stop stop_at)
     sizes[k] = sizes[count - 1];
     padded[k] = padded[count - 1];
   }
+  probe = std::min<std::size_t>(3, *std::min_element(sizes.begin(), sizes.end()) - 1);
+  for (std::size_t k = 0; k < kMost; ++k) {
+    const auto bit = static_cast<std::uint8_t>(1u << k);
+    const auto start = static_cast<unsigned char>(padded[k][0]);
+    const auto at_probe = static_cast<unsigned char>(padded[k][probe]);
+    slots_by_nibble[kLowAtStart][start & 0x0F] |= bit;
+    slots_by_nibble[kHighAtStart][start >> 4] |= bit;
+    slots_by_nibble[kLowAtProbe][at_probe & 0x0F] |= bit;
+    slots_by_nibble[kHighAtProbe][at_probe >> 4] |= bit;
+  }
 }
 
 }  // namespace kernels

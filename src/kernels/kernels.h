@@ -50,6 +50,16 @@ struct PatternSet {
   // Each pattern and zeros after it, so that a candidate is checked with
   // one masked compare of 64 bytes.
   alignas(64) std::array<std::array<char, kLongest>, kMost> padded{};
+
+  // For the searches of four and eight, a filter whose cost does not grow
+  // with the count: the bytes at 0 and at `probe` (the fourth byte, or the
+  // shortest pattern's last) are looked up by their low and their high four
+  // bits in tables that have a bit for each slot whose pattern holds such a
+  // byte there. A position is a candidate where one slot's bit is in all
+  // four entries, so that both bytes are that pattern's.
+  std::size_t probe = 0;
+  enum Nibbles { kLowAtStart, kHighAtStart, kLowAtProbe, kHighAtProbe };
+  alignas(16) std::array<std::array<std::uint8_t, 16>, 4> slots_by_nibble{};
 };
 
 // Where find_header stopped.

@@ -148,11 +148,27 @@ HeaderMatcher::HeaderMatcher(const Selection& selection)
   }
   for (const Direction& direction : directions_)
     literal_ = literal_ && is_plain(direction.senders) && is_plain(direction.receivers);
-  if (!literal_) return;
-  for (const Direction& direction : directions_)
-    patterns_.push_back(direction.senders[0].text + ">" + direction.receivers[0].text);
   whole_sender_ = directions_[0].senders[0].whole;
   whole_receiver_ = directions_[0].receivers[0].whole;
+  // A side's callsigns are all plain or all given with --exact alike.
+  auto alike = [&](const std::vector<Callsign>& side, bool whole) {
+    return std::all_of(side.begin(), side.end(), [&](const Callsign& call) {
+      return call.kind == Callsign::Kind::kPlain && call.whole == whole;
+    });
+  };
+  search_decides_ = !fold_ && std::all_of(directions_.begin(), directions_.end(), [&](const Direction& d) {
+    return alike(d.senders, whole_sender_) && alike(d.receivers, whole_receiver_);
+  });
+  if (literal_)
+    for (const Direction& direction : directions_)
+      patterns_.push_back(direction.senders[0].text + ">" + direction.receivers[0].text);
+  // Unless the pairs are more than the search takes, and give way to the
+  // '>' alone, which then is no pair's.
+  if (search_decides_) {
+    const std::vector<std::string> pairs = pair_texts();
+    search_decides_ = pairs.size() <= kernels::PatternSet::kMost ||
+                      std::find(pairs.begin(), pairs.end(), ">") != pairs.end();
+  }
 }
 
 std::optional<HeaderMatcher::Match> HeaderMatcher::match(std::string_view header, Which which) const {
@@ -187,13 +203,8 @@ std::optional<HeaderMatcher::Match> HeaderMatcher::match(std::string_view header
   return std::nullopt;
 }
 
-std::vector<std::string> HeaderMatcher::candidates() const {
+std::vector<std::string> HeaderMatcher::pair_texts() const {
   std::vector<std::string> texts;
-  if (literal_) {
-    for (const std::string& pattern : patterns_)
-      if (can_be_in_a_line(pattern)) texts.push_back(pattern);
-    return texts;
-  }
   for (const Direction& direction : directions_)
     for (const Callsign& sender : direction.senders)
       for (const Callsign& receiver : direction.receivers) {
@@ -203,6 +214,17 @@ std::vector<std::string> HeaderMatcher::candidates() const {
         for (std::string& text : fold_ ? in_either_case(sender, receiver) : std::vector<std::string>{fixed})
           if (can_be_in_a_line(text)) add_once(texts, std::move(text));
       }
+  return texts;
+}
+
+std::vector<std::string> HeaderMatcher::candidates() const {
+  if (literal_) {
+    std::vector<std::string> texts;
+    for (const std::string& pattern : patterns_)
+      if (can_be_in_a_line(pattern)) texts.push_back(pattern);
+    return texts;
+  }
+  std::vector<std::string> texts = pair_texts();
   if (texts.size() > kernels::PatternSet::kMost || std::find(texts.begin(), texts.end(), ">") != texts.end())
     texts = {">"};
   // Where texts match at one place the search tells the first of them; the

@@ -44,10 +44,16 @@ class HeaderMatcher {
   // that a header holds, and the matches are the places where it stands
   // whole as stands_whole() says. The scan tests such patterns itself.
   bool literal() const { return literal_; }
+  // Whether a match of one of candidates() in a header is a match of the
+  // selection, as stands_whole() judges it, so that the scan need not call
+  // match(): every callsign is plain and compared as the log has it, and
+  // the texts are all the pairs of a sender and a receiver. The scan still
+  // calls it for the text that names a direction.
+  bool search_decides() const { return search_decides_; }
   // A literal direction's pattern.
   const std::string& pattern(std::size_t direction) const { return patterns_[direction]; }
-  // Whether a literal match at text[at, at + length) stands whole where
-  // --exact asks it to.
+  // Whether a literal match, or one that the search decides, at
+  // text[at, at + length) stands whole where --exact asks it to.
   bool stands_whole(std::string_view text, std::size_t at, std::size_t length) const {
     return !(whole_sender_ && at > 0 && is_callsign_character(text[at - 1])) &&
            !(whole_receiver_ && at + length < text.size() && is_callsign_character(text[at + length]));
@@ -79,10 +85,16 @@ class HeaderMatcher {
     std::bitset<1 << 16> after;
   };
 
+  // For each pair of a sender and a receiver of each direction, once, the
+  // text around the '>' that every match of the two holds, in each case
+  // where the letters fold; those that a line cannot hold left out.
+  std::vector<std::string> pair_texts() const;
+
   std::vector<Direction> directions_;
   std::vector<NextToArrow> next_to_arrow_;
   bool fold_;
   bool literal_;
+  bool search_decides_ = false;
   std::vector<std::string> patterns_;
   bool whole_sender_ = false;
   bool whole_receiver_ = false;

@@ -82,6 +82,7 @@ Scanner::Scanner(const Selection& selection, distinct::FoundLines* found, textio
       matcher_(selection),
       search_(search_for(selection, matcher_)),
       pattern1_searched_(matcher_.literal() && can_be_in_a_line(matcher_.pattern(0))),
+      search_decides_(matcher_.search_decides() && !(found != nullptr && selection.between_mode)),
       unnumbered_(selection.aprs && found != nullptr ? kUnnumbered : 0) {
   if (messages != nullptr) {
     constexpr std::string_view kArrow = ">";
@@ -151,7 +152,7 @@ LGSCAN_STEP std::optional<Scanner::Header> Scanner::find_selected_header(kernels
       search_from = piece_from = end;
       continue;
     }
-    if (!matcher_.literal()) {
+    if (!matcher_.literal() && !search_decides_) {
       // The matcher looks at the whole piece.
       if (!selects(piece)) {
         search_from = piece_from = end;
@@ -162,7 +163,7 @@ LGSCAN_STEP std::optional<Scanner::Header> Scanner::find_selected_header(kernels
       search_from = stop.at + 1;
       piece_from = start;
       continue;
-    } else if (!kWholeMessages && selection_.between_mode) {
+    } else if (!kWholeMessages && selection_.between_mode && matcher_.literal()) {
       // The first pattern, when it can be in a header at all, is the first
       // searched for; a match of the second may still have it later on.
       const bool first = pattern1_searched_ && (stop.pattern == 0 || holds_match(piece, matcher_.pattern(0)));

@@ -118,6 +118,9 @@ class Scanner {
   // Whether the first direction's literal pattern is searched for, and is
   // then the first pattern.
   bool pattern1_searched_;
+  // Whether a match of the search selects a header without the matcher:
+  // where no direction line needs the text that it names.
+  bool search_decides_;
   // For --messages: the '>' that every header holds.
   std::optional<kernels::PatternSet> any_header_;
   bool selected_any_ = false;
