@@ -167,7 +167,8 @@ bool differ_neon(const char* p, const char* q, std::size_t n) {
 bool same_line_neon(PaddedText a, PaddedText b) { return detail::same_line_by_64(a, b, differ_neon); }
 
 // As on x86: a candidate holds a pattern's first byte and, where that
-// pattern would end, its last byte.
+// pattern would end, its last byte; of four or eight, as AVX2 finds them,
+// by the tables of slots of each half of the bytes at 0 and at the probe.
 HeaderStop find_header_neon(const PatternSet& set, PaddedText window, std::size_t piece_from,
                             std::size_t from) {
   return detail::dispatch_on_pattern_count(set, [&](auto count) {
@@ -181,8 +182,20 @@ HeaderStop find_header_neon(const PatternSet& set, PaddedText window, std::size_
       lasts[k] = vdupq_n_u8(last);
       ends[k] = set.sizes[k] - 1;
     }
+    auto table = [&](PatternSet::Nibbles which) { return vld1q_u8(set.slots_by_nibble[which].data()); };
+    const uint8x16_t low_at_start = table(PatternSet::kLowAtStart), high_at_start = table(PatternSet::kHighAtStart);
+    const uint8x16_t low_at_probe = table(PatternSet::kLowAtProbe), high_at_probe = table(PatternSet::kHighAtProbe);
+    const uint8x16_t low_nibble = vdupq_n_u8(0x0F);
+    auto slots_of = [&](uint8x16_t bytes, uint8x16_t low, uint8x16_t high) {
+      return vandq_u8(vqtbl1q_u8(low, vandq_u8(bytes, low_nibble)), vqtbl1q_u8(high, vshrq_n_u8(bytes, 4)));
+    };
     auto candidates = [&](const char* p) {
       return bits_of_64([&](std::size_t at) {
+        if constexpr (kCount >= 4) {
+          const uint8x16_t slots = vandq_u8(slots_of(load16(p + at), low_at_start, high_at_start),
+                                            slots_of(load16(p + at + set.probe), low_at_probe, high_at_probe));
+          return vtstq_u8(slots, slots);
+        }
         uint8x16_t hits = vdupq_n_u8(0);
         for (std::size_t k = 0; k < kCount; ++k)
           hits = vorrq_u8(hits, vandq_u8(vceqq_u8(load16(p + at), firsts[k]),
