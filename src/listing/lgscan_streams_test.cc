@@ -47,7 +47,8 @@ std::vector<Log> logs() {
       {"nothing selected", {"-r", "z"}, "a>b:\nhello\n"},
   };
   for (std::uint32_t seed = 0; seed < 4; ++seed)
-    table.push_back({"random", testing_support::random_selection(seed), testing_support::random_log(seed, 60)});
+    table.push_back(
+        {"random", testing_support::random_selection(seed), testing_support::random_log(seed, 60)});
   return table;
 }
 
@@ -55,19 +56,24 @@ const std::vector<std::vector<std::size_t>> kReadSizes = {{1}, {2}, {1, 3, 64}, 
 
 std::string listed(const Log& log, std::string_view input) {
   const CommandLine command = log.command();
-  return reference::dos(command.selection.banner + reference::report(input, testing_support::reference_of(command)));
+  return reference::dos(command.selection.banner +
+                        reference::report(input, testing_support::reference_of(command)));
+}
+
+// What a run says on standard error before it reads the log.
+std::string warnings(const Log& log) {
+  std::string lines;
+  for (const std::string& warning : log.command().warnings) lines += "lgscan: " + warning + "\n";
+  return lines;
 }
 
 // What a run that reads the whole log says on standard error.
 std::string diagnostics(const Log& log, std::string_view input) {
-  const CommandLine command = log.command();
-  std::string lines;
-  for (const std::string& warning : command.warnings) lines += "lgscan: " + warning + "\n";
-  return lines + reference::diagnostics(input, testing_support::reference_of(command));
+  return warnings(log) + reference::diagnostics(input, testing_support::reference_of(log.command()));
 }
 
-std::string read_failure(int error) {
-  return std::string("lgscan: cannot read standard input: ") +
+std::string read_failure(const Log& log, int error) {
+  return warnings(log) + "lgscan: cannot read standard input: " +
          (error == textio::kFileShrank ? "the file shrank while it was read" : std::strerror(error)) + "\n";
 }
 
@@ -89,7 +95,7 @@ TEST(RunLgscanOnStreams, EndsAtTheFirstEndOfInputAtEveryReadSize) {
           EXPECT_EQ(source.reads_after_end(), 0u);
           EXPECT_EQ(out.text(), listed(log, log.bytes));
           EXPECT_EQ(status, error == 0 ? kExitSuccess : kExitFailure);
-          EXPECT_EQ(err.text(), error == 0 ? diagnostics(log, log.bytes) : read_failure(error));
+          EXPECT_EQ(err.text(), error == 0 ? diagnostics(log, log.bytes) : read_failure(log, error));
         }
       }
     }
@@ -106,8 +112,8 @@ TEST(RunLgscanOnStreams, AFileThatShrinksWhileTheOutputIsBlockedFails) {
       // write, while the log is being read.
       for (std::size_t blocks_at : {std::size_t{0}, banner + 2}) {
         for (std::size_t cut : {std::size_t{0}, log.bytes.size() / 2, log.bytes.size() - 1}) {
-          SCOPED_TRACE(std::string(log.name) + ", first read size " + std::to_string(sizes[0]) + ", blocked at " +
-                       std::to_string(blocks_at) + ", cut to " + std::to_string(cut));
+          SCOPED_TRACE(std::string(log.name) + ", first read size " + std::to_string(sizes[0]) +
+                       ", blocked at " + std::to_string(blocks_at) + ", cut to " + std::to_string(cut));
           ScriptedSource source(log.bytes, {.read_sizes = sizes, .sized = true});
           ScriptedSink out({.blocks_at = blocks_at, .while_blocked = [&] { source.shrink(cut); }}), err;
           Streams streams{source, out, err, 64, 16};
@@ -117,7 +123,7 @@ TEST(RunLgscanOnStreams, AFileThatShrinksWhileTheOutputIsBlockedFails) {
           EXPECT_EQ(out.text(), listed(log, read));
           if (read.size() < log.bytes.size()) {
             EXPECT_EQ(status, kExitFailure);
-            EXPECT_EQ(err.text(), read_failure(textio::kFileShrank));
+            EXPECT_EQ(err.text(), read_failure(log, textio::kFileShrank));
           } else {
             // The output did not block before the whole file was read.
             EXPECT_NE(blocks_at, 0u);
@@ -142,8 +148,9 @@ TEST(RunLgscanOnStreams, EndsAtTheFirstFailedWriteWithoutReadingAgain) {
     for (std::size_t room : {std::size_t{0}, std::size_t{10}, std::size_t{100}, std::size_t{1000}}) {
       for (const std::vector<std::size_t>& sizes : kReadSizes) {
         for (bool may_wait : {false, true}) {
-          SCOPED_TRACE("error " + std::to_string(error) + ", room " + std::to_string(room) + ", first read size " +
-                       std::to_string(sizes[0]) + (may_wait ? ", input may wait" : ""));
+          SCOPED_TRACE("error " + std::to_string(error) + ", room " + std::to_string(room) +
+                       ", first read size " + std::to_string(sizes[0]) +
+                       (may_wait ? ", input may wait" : ""));
           ScriptedSink out({.room = room, .error = error}), err;
           ScriptedSource source(log, {.read_sizes = sizes, .idle = [&] { return out.failed(); }});
           Streams streams{source, out, err, 64, 16};
@@ -152,8 +159,9 @@ TEST(RunLgscanOnStreams, EndsAtTheFirstFailedWriteWithoutReadingAgain) {
           EXPECT_EQ(source.waits(), 0u);
           EXPECT_EQ(out.writes_after_failure(), 0u);
           EXPECT_EQ(out.text(), whole.substr(0, room));
-          EXPECT_EQ(err.text(),
-                    error == EPIPE ? "" : "lgscan: cannot write standard output: " + std::string(std::strerror(error)) + "\n");
+          EXPECT_EQ(err.text(), error == EPIPE ? ""
+                                               : "lgscan: cannot write standard output: " +
+                                                     std::string(std::strerror(error)) + "\n");
         }
       }
     }

@@ -364,10 +364,11 @@ TEST(DosReader, ShortReadsOfAnySizeAndNoReadAfterTheFirstEnd) {
         for (const std::vector<std::size_t>& sizes : read_sizes)
           for (std::size_t asked : {std::size_t{1}, std::size_t{300}, DosReader::kDefaultReadSize})
             for (int error : {0, EIO, kFileShrank}) {
-              SCOPED_TRACE(std::string(c.name) + ", " + name(crs) + ", first read size " + std::to_string(sizes[0]) +
-                           ", asked " + std::to_string(asked) + ", error " + std::to_string(error));
-              testing_support::ScriptedSource source(c.input,
-                                                     {.read_sizes = sizes, .error = error, .after_end = "b\nmore\n"});
+              SCOPED_TRACE(std::string(c.name) + ", " + name(crs) + ", first read size " +
+                           std::to_string(sizes[0]) + ", asked " + std::to_string(asked) + ", error " +
+                           std::to_string(error));
+              testing_support::ScriptedSource source(
+                  c.input, {.read_sizes = sizes, .error = error, .after_end = "b\nmore\n"});
               DosReader reader(source, asked, c.bits, crs);
               EXPECT_EQ(testing_support::line_pieces(reader), reference_lines(c.input, c.bits, crs));
               EXPECT_TRUE(reader.next_window().empty());

@@ -111,11 +111,12 @@ TEST(DosWriter, StopsAtTheFirstFailureWhereverTheSinkFills) {
     std::string want;
     for (char c : text) want += line_ends == LineEnds::kCrLf && c == '\n' ? "\r\n" : std::string(1, c);
     for (int error : {EPIPE, ENOSPC, EIO})
-      for (std::size_t room : {std::size_t{0}, std::size_t{1}, std::size_t{3}, std::size_t{4}, std::size_t{200}})
+      for (std::size_t room :
+           {std::size_t{0}, std::size_t{1}, std::size_t{3}, std::size_t{4}, std::size_t{200}})
         for (std::size_t buffer_size : {1, 2, 3, 64, 1 << 16})
           for (bool by_piece : {false, true}) {
-            SCOPED_TRACE("error " + std::to_string(error) + ", room " + std::to_string(room) + ", buffer size " +
-                         std::to_string(buffer_size) + (by_piece ? ", by piece" : ""));
+            SCOPED_TRACE("error " + std::to_string(error) + ", room " + std::to_string(room) +
+                         ", buffer size " + std::to_string(buffer_size) + (by_piece ? ", by piece" : ""));
             testing_support::ScriptedSink sink({.room = room, .error = error});
             DosWriter out(sink, buffer_size, line_ends);
             for (std::size_t at = 0; at < text.size();) {
