@@ -60,8 +60,10 @@ lgscan_pid=$!
 timeout "$limit" sh -c 'printf "A>B:\nfirst\n" >"$0"' "$work/log"
 check "second writer: the first writer" ended $? 0
 check "second writer: the report of the first" holds "$work/out" $'Listing all messages received by B\r\nfirst\r\n'
-# The command has read the first writer's end, or is about to: the second
-# writer comes after it. With no reader left its open waits, for a second.
+# The report came out before the read that meets the first writer's end,
+# so the command is at that read: the second writer comes a while after it.
+# With no reader left its open waits, for a second.
+sleep 0.2
 timeout 1 sh -c 'exec >"$0"; printf "A>B:\nsecond\n"; exec sleep 1' "$work/log"
 wait $lgscan_pid
 check "second writer: the command" ended $? 0
