@@ -11,6 +11,7 @@
 #include "line_pieces.h"
 #include "random_log.h"
 #include "reference.h"
+#include "stream_harness.h"
 #include "textio/memory_stream.h"
 
 namespace textio {
@@ -346,6 +347,37 @@ TEST(DosReader, EveryReadSizeOnAwkwardBytes) {
     for (InputBits bits : kBothRules)
       for (std::size_t read_size = 1; read_size <= 700; ++read_size)
         expect_as_the_model(input, read_size, bits, CarriageReturns::kEndLines);
+  });
+}
+
+// Reads shorter than the reader asks for, down to one byte, the last one
+// included: the text as the model reads it, and not one read after the
+// first end, though the source would then deliver more; its failure, or
+// a shrunk file's, is remembered.
+TEST(DosReader, ShortReadsOfAnySizeAndNoReadAfterTheFirstEnd) {
+  std::vector<ReaderCase> cases = dos_rule_cases();
+  for (ReaderCase& c : cr_line_end_cases()) cases.push_back(std::move(c));
+  const std::vector<std::vector<std::size_t>> read_sizes = {{1}, {2}, {1, 3, 64}, {255, 1}, {1 << 16}};
+  testing_support::at_every_level([&] {
+    for (const ReaderCase& c : cases)
+      for (CarriageReturns crs : kBothCrs)
+        for (const std::vector<std::size_t>& sizes : read_sizes)
+          for (std::size_t asked : {std::size_t{1}, std::size_t{300}, DosReader::kDefaultReadSize})
+            for (int error : {0, EIO, kFileShrank}) {
+              SCOPED_TRACE(std::string(c.name) + ", " + name(crs) + ", first read size " +
+                           std::to_string(sizes[0]) + ", asked " + std::to_string(asked) + ", error " +
+                           std::to_string(error));
+              testing_support::ScriptedSource source(
+                  c.input, {.read_sizes = sizes, .error = error, .after_end = "b\nmore\n"});
+              DosReader reader(source, asked, c.bits, crs);
+              EXPECT_EQ(testing_support::line_pieces(reader), reference_lines(c.input, c.bits, crs));
+              EXPECT_TRUE(reader.next_window().empty());
+              reader.read_after_ctrl_z();
+              EXPECT_EQ(source.reads_after_end(), 0u);
+              // A Ctrl-Z ends the text before the source ends: its failure
+              // is then found by the read to its end.
+              EXPECT_EQ(reader.error(), error);
+            }
   });
 }
 

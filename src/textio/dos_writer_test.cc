@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "stream_harness.h"
 #include "textio/memory_stream.h"
 
 namespace textio {
@@ -100,6 +101,41 @@ TEST(DosWriter, AOneByteBufferStopsAtAFailureOnTheCrOfALineFeed) {
   EXPECT_EQ(out.error(), EIO);
   EXPECT_EQ(sink.text(), "ab");
   EXPECT_EQ(sink.writes(), 3u);
+}
+
+// A sink that fills and then fails, at any point: what it took is the
+// text's start, the failure is remembered, and no write is tried after it.
+TEST(DosWriter, StopsAtTheFirstFailureWhereverTheSinkFills) {
+  const std::string text = "ab\n\ncd\n" + std::string(300, 'x') + "\ne\n";
+  for (LineEnds line_ends : {LineEnds::kCrLf, LineEnds::kLf}) {
+    std::string want;
+    for (char c : text) want += line_ends == LineEnds::kCrLf && c == '\n' ? "\r\n" : std::string(1, c);
+    for (int error : {EPIPE, ENOSPC, EIO})
+      for (std::size_t room :
+           {std::size_t{0}, std::size_t{1}, std::size_t{3}, std::size_t{4}, std::size_t{200}})
+        for (std::size_t buffer_size : {1, 2, 3, 64, 1 << 16})
+          for (bool by_piece : {false, true}) {
+            SCOPED_TRACE("error " + std::to_string(error) + ", room " + std::to_string(room) +
+                         ", buffer size " + std::to_string(buffer_size) + (by_piece ? ", by piece" : ""));
+            testing_support::ScriptedSink sink({.room = room, .error = error});
+            DosWriter out(sink, buffer_size, line_ends);
+            for (std::size_t at = 0; at < text.size();) {
+              const std::size_t lf = text.find('\n', at);
+              const std::string_view line = std::string_view(text).substr(at, lf + 1 - at);
+              if (by_piece)
+                out.write_piece(line);
+              else
+                out.write(line);
+              at += line.size();
+              // Every line goes out, as before a read of a slow input.
+              out.flush();
+            }
+            EXPECT_FALSE(out.flush());
+            EXPECT_EQ(out.error(), error);
+            EXPECT_EQ(sink.text(), want.substr(0, room));
+            EXPECT_EQ(sink.writes_after_failure(), 0u);
+          }
+  }
 }
 
 // A sink that refuses its first write and takes every later one, as a
