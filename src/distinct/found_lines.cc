@@ -1,5 +1,6 @@
 #include "distinct/found_lines.h"
 
+#include <algorithm>
 #include <bit>
 #include <cassert>
 #include <cstring>
@@ -12,9 +13,6 @@ namespace distinct {
 
 namespace {
 
-constexpr unsigned kBlockBits = 21;
-static_assert(FoundLines::kBlockSize == std::size_t{1} << kBlockBits);
-
 // A slot packs a line's offset (34 bits, 16 GiB of distinct text), its
 // length (8 bits) and up to 22 bits of its hash, its tag. The table is
 // indexed by the hash's top bits; while it has at most 2^22 slots (2 to the
@@ -25,35 +23,29 @@ static_assert(FoundLines::kBlockSize == std::size_t{1} << kBlockBits);
 // unequal candidates without a look at the text. A line of up to 4 bytes is
 // kept in the slot itself, in place of the offset: it is never copied, and
 // a repeat of it is settled by the slot alone. A length is never 0, so a
-// real slot is never 0.
-constexpr unsigned kOffsetBits = 34;
-constexpr unsigned kLengthBits = 8;
-constexpr unsigned kTagShift = kOffsetBits + kLengthBits;  // Where the tag is in a slot.
-static_assert(kTagShift + FoundLines::kMaxTagBits == 64);
-constexpr std::uint64_t kOffsetMask = (std::uint64_t{1} << kOffsetBits) - 1;
-constexpr std::uint64_t kMaxBlocks = std::uint64_t{1} << (kOffsetBits - kBlockBits);
-static_assert(255 < (1u << kLengthBits));
+// real slot is never 0. (Those are the sizes as they are; with fewer
+// offset bits the length and the tag move down, and fewer bytes go in a
+// slot.)
+static_assert(255 < (1u << FoundLines::kLengthBits));
 
-constexpr std::size_t kInlineText = 4;
+constexpr std::size_t kMaxInlineText = 4;
 
 // The bytes of a line of up to 4 bytes, as a slot keeps them.
 std::uint64_t inline_text(kernels::PaddedText line) {
   const std::uint32_t bytes = kernels::load32(line.data());
-  return line.size() == kInlineText ? bytes : bytes & ((std::uint32_t{1} << (8 * line.size())) - 1);
-}
-
-std::uint64_t offset_of(std::uint64_t slot) { return slot & kOffsetMask; }
-std::size_t length_of(std::uint64_t slot) { return (slot >> kOffsetBits) & 0xff; }
-std::uint64_t tag_in(std::uint64_t slot) { return slot >> kTagShift; }
-// The slot with its tag replaced.
-std::uint64_t with_tag(std::uint64_t slot, std::uint64_t tag) {
-  return (slot & ((std::uint64_t{1} << kTagShift) - 1)) | tag << kTagShift;
+  return line.size() == kMaxInlineText ? bytes : bytes & ((std::uint32_t{1} << (8 * line.size())) - 1);
 }
 
 }  // namespace
 
 FoundLines::FoundLines(textio::DosWriter& report, const Sizes& sizes)
     : report_(report),
+      block_bits_(sizes.block_bits),
+      block_size_(std::size_t{1} << sizes.block_bits),
+      max_blocks_(std::size_t{1} << (sizes.offset_bits - sizes.block_bits)),
+      offset_bits_(sizes.offset_bits),
+      offset_mask_((std::uint64_t{1} << sizes.offset_bits) - 1),
+      inline_text_(std::min<std::size_t>(sizes.offset_bits / 8, kMaxInlineText)),
       slots_(sizes.first_table_slots),
       tag_bits_(sizes.tag_bits),
       tag_mask_((std::uint64_t{1} << sizes.tag_bits) - 1),
@@ -64,6 +56,8 @@ FoundLines::FoundLines(textio::DosWriter& report, const Sizes& sizes)
       hashes_(new std::uint64_t[sizes.batch_lines]) {
   assert(std::has_single_bit(sizes.first_table_slots) && sizes.first_table_slots >= 2);
   assert(sizes.tag_bits >= 1 && sizes.tag_bits <= kMaxTagBits);
+  assert(sizes.block_bits >= 8 && sizes.block_bits <= sizes.offset_bits);
+  assert(sizes.offset_bits <= kMaxOffsetBits);
   assert(sizes.batch_lines >= 1);
   set_table_bits(static_cast<unsigned>(std::countr_zero(sizes.first_table_slots)));
 }
@@ -78,10 +72,10 @@ void FoundLines::set_table_bits(unsigned bits) {
 
 std::uint64_t FoundLines::store(kernels::PaddedText text) {
   assert(!text.empty() && text.size() <= 255);
-  if (blocks_.empty() || kBlockSize - blocks_.back().used < text.size()) {
-    if (blocks_.size() == kMaxBlocks) throw std::bad_alloc();
+  if (blocks_.empty() || block_size_ - blocks_.back().used < text.size()) {
+    if (blocks_.size() == max_blocks_) throw std::bad_alloc();
     // The slack lets the kernels load a whole block from the last line on.
-    blocks_.push_back(Block{PageBuffer(kBlockSize + kernels::kSlack), 0});
+    blocks_.push_back(Block{PageBuffer(block_size_ + kernels::kSlack), 0});
   }
   Block& block = blocks_.back();
   // A short line goes as a whole block of 64 bytes, for which the slack
@@ -93,15 +87,15 @@ std::uint64_t FoundLines::store(kernels::PaddedText text) {
     std::memcpy(to, text.data(), kernels::kShortLine);
   else
     std::memcpy(to, text.data(), text.size());
-  std::uint64_t offset = (std::uint64_t{blocks_.size() - 1} << kBlockBits) | block.used;
+  std::uint64_t offset = (std::uint64_t{blocks_.size() - 1} << block_bits_) | block.used;
   block.used += text.size();
   return offset;
 }
 
 kernels::PaddedText FoundLines::text_at(std::uint64_t offset, std::size_t length) const {
-  const Block& block = blocks_[static_cast<std::size_t>(offset >> kBlockBits)];
-  const std::size_t at = static_cast<std::size_t>(offset & (kBlockSize - 1));
-  return kernels::PaddedText::within(block.bytes.data() + at, length, kBlockSize + kernels::kSlack - at);
+  const Block& block = blocks_[static_cast<std::size_t>(offset >> block_bits_)];
+  const std::size_t at = static_cast<std::size_t>(offset) & (block_size_ - 1);
+  return kernels::PaddedText::within(block.bytes.data() + at, length, block_size_ + kernels::kSlack - at);
 }
 
 void FoundLines::look_up_batch() {
@@ -152,10 +146,10 @@ void FoundLines::look_up(kernels::PaddedText line, std::uint64_t hash) {
   const std::size_t mask = slots_.size() - 1;
   // What a slot holds beside the offset: the tag and the length, which one
   // compare checks.
-  const std::uint64_t key = tag_of(hash) << kLengthBits | line.size();
+  const std::uint64_t key = (tag_of(hash) << kLengthBits | line.size()) << offset_bits_;
   std::size_t i = home_of(hash);
-  if (line.size() <= kInlineText) {
-    const std::uint64_t slot = inline_text(line) | key << kOffsetBits;
+  if (line.size() <= inline_text_) {
+    const std::uint64_t slot = inline_text(line) | key;
     for (; slots_[i] != 0; i = (i + 1) & mask)
       if (slots_[i] == slot) return;
     slots_[i] = slot;
@@ -163,9 +157,9 @@ void FoundLines::look_up(kernels::PaddedText line, std::uint64_t hash) {
     const auto same_line = kernels::active().same_line;
     for (; slots_[i] != 0; i = (i + 1) & mask) {
       const std::uint64_t slot = slots_[i];
-      if (slot >> kOffsetBits == key && same_line(text_at(offset_of(slot), line.size()), line)) return;
+      if ((slot & ~offset_mask_) == key && same_line(text_at(offset_of(slot), line.size()), line)) return;
     }
-    slots_[i] = store(line) | key << kOffsetBits;
+    slots_[i] = store(line) | key;
   }
   report_.write_piece(line);
   ++count_;
@@ -201,7 +195,7 @@ void FoundLines::grow_table() {
   std::uint64_t run[kRun];
   kernels::PaddedText texts[kRun];
   std::uint64_t hashes[kRun];
-  char inline_bytes[kRun][kInlineText + kernels::kSlack] = {};
+  char inline_bytes[kRun][kMaxInlineText + kernels::kSlack] = {};
   std::size_t waiting = 0;
   auto place_run = [&] {
     kernels::active().hash_lines(texts, waiting, hashes);
@@ -212,7 +206,7 @@ void FoundLines::grow_table() {
     const std::uint64_t slot = old[k];
     if (slot == 0) continue;
     const std::size_t length = length_of(slot);
-    if (length <= kInlineText) {
+    if (length <= inline_text_) {
       kernels::store_le<std::uint32_t>(inline_bytes[waiting], static_cast<std::uint32_t>(offset_of(slot)));
       texts[waiting] =
           kernels::PaddedText::within(inline_bytes[waiting], length, sizeof inline_bytes[waiting]);

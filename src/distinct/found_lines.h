@@ -33,10 +33,14 @@ namespace distinct {
 
 class FoundLines {
  public:
-  // Lines never straddle blocks, so a block wastes less than one piece at its end.
-  static constexpr std::size_t kBlockSize = std::size_t{2} << 20;
-  // The most bits of a line's hash that its slot has room for, as its tag.
+  // A slot packs a line's offset in the blocks, its length and a tag of its
+  // hash: these are the most bits that each may take, which fill the slot.
+  static constexpr unsigned kMaxOffsetBits = 34;
+  static constexpr unsigned kLengthBits = 8;
   static constexpr unsigned kMaxTagBits = 22;
+  // Lines never straddle blocks, so a block wastes less than one piece at its end.
+  static constexpr unsigned kBlockBits = 21;
+  static constexpr std::size_t kBlockSize = std::size_t{1} << kBlockBits;
 
   struct Sizes {
     // The table's slots at the start; a power of two. Tests make it small,
@@ -47,6 +51,15 @@ class FoundLines {
     // where the slot goes as the table grows; past that, growth hashes the
     // lines again. Tests make it small, so that small tables go past it.
     unsigned tag_bits = kMaxTagBits;
+    // The bits of a slot that say where its line's copy is, block_bits to
+    // kMaxOffsetBits: the blocks hold 2 to this power of bytes, and the
+    // line that would need one more block throws std::bad_alloc, as when
+    // memory runs out. A line that fits in these bits, 4 bytes at most, is
+    // kept in its slot instead. Tests make it small, so that a few small
+    // blocks fill every bit of the field.
+    unsigned offset_bits = kMaxOffsetBits;
+    // A block holds 2 to this power of bytes, 8 (room for a piece) or more.
+    unsigned block_bits = kBlockBits;
     // The table never grows past this many slots: when it would, the call
     // that looks the batch up (add_line, add_direction_line or finish_batch)
     // throws std::bad_alloc, as when memory runs out. The default is the
@@ -110,6 +123,16 @@ class FoundLines {
   // Copies `text` after the last stored line and returns the offset of the copy.
   std::uint64_t store(kernels::PaddedText text);
   kernels::PaddedText text_at(std::uint64_t offset, std::size_t length) const;
+  std::uint64_t offset_of(std::uint64_t slot) const { return slot & offset_mask_; }
+  std::size_t length_of(std::uint64_t slot) const {
+    return static_cast<std::size_t>(slot >> offset_bits_) & ((1u << kLengthBits) - 1);
+  }
+  std::uint64_t tag_in(std::uint64_t slot) const { return slot >> (offset_bits_ + kLengthBits); }
+  // The slot with its tag replaced.
+  std::uint64_t with_tag(std::uint64_t slot, std::uint64_t tag) const {
+    const unsigned tag_at = offset_bits_ + kLengthBits;
+    return (slot & ((std::uint64_t{1} << tag_at) - 1)) | tag << tag_at;
+  }
   // The slot where a line of this hash is first looked for.
   std::size_t home_of(std::uint64_t hash) const {
     return static_cast<std::size_t>(hash >> (64 - table_bits_));
@@ -123,6 +146,12 @@ class FoundLines {
 
   textio::DosWriter& report_;
   std::vector<Block> blocks_;
+  unsigned block_bits_;
+  std::size_t block_size_;
+  std::size_t max_blocks_;
+  unsigned offset_bits_;        // Where a slot's length begins.
+  std::uint64_t offset_mask_;   // The bits of a slot that hold the offset.
+  std::size_t inline_text_;     // The longest line that a slot holds itself.
   PageArray<std::uint64_t> slots_;  // 0 marks an empty slot.
   unsigned table_bits_ = 0;         // slots_ has 2 to this power of slots.
   unsigned tag_bits_;
@@ -145,6 +174,9 @@ class FoundLines {
   std::size_t count_ = 0;
   std::unordered_set<std::string> long_lines_;
 };
+
+static_assert(FoundLines::Sizes{}.offset_bits + FoundLines::kLengthBits + FoundLines::Sizes{}.tag_bits == 64,
+              "the sizes as they are fill a slot");
 
 }  // namespace distinct
 

@@ -261,6 +261,107 @@ TEST(FoundLines, ATableThatWouldPassItsLimitFailsAsMemoryDoes) {
   EXPECT_FALSE(list.added("line 7\n"));
 }
 
+TEST(FoundLines, BlocksThatFillTheOffsetsBitsTakeNoMoreLinesAndFindEveryRepeat) {
+  // Distinct lines of one length fill every block that the offset's bits
+  // can address, each as far as whole lines go, and then all come again:
+  // each is found, from the last bits of the field too. Lines as short as
+  // the offset's bits hold go between them into their slots, and take no
+  // room in the blocks. One more line would need one more block, and fails
+  // as when memory runs out.
+  struct Case {
+    unsigned offset_bits, block_bits;
+    std::size_t length;  // Of the lines that fill the blocks.
+    std::size_t fit;     // How many of them fit.
+    std::size_t kept;    // The length of the lines that their slots hold.
+  };
+  const Case cases[] = {
+      {10, 8, 64, 16, 1},    // 4 blocks of 256 bytes, each filled to its last byte.
+      {11, 8, 255, 8, 1},    // 8 blocks, each a byte short of the next line.
+      {12, 9, 100, 40, 1},   // 8 blocks of 512 bytes, 5 lines each.
+      {16, 8, 200, 256, 2},  // 256 blocks of one line each.
+  };
+  // The line that fills the blocks, and the one that goes in its slot.
+  auto stored = [](const Case& c, std::size_t i) {
+    const std::string number = std::to_string(i) + ' ';
+    return number + std::string(c.length - number.size() - 1, 'x') + '\n';
+  };
+  auto kept = [](const Case& c, std::size_t i) {
+    return std::string(1, static_cast<char>(i % 256)) + std::string(c.kept - 1, static_cast<char>('0' + i % 10));
+  };
+  at_every_level([&] {
+    for (const Case& c : cases) {
+      for (const FoundLines::Sizes& sizes :
+           {FoundLines::Sizes{.offset_bits = c.offset_bits, .block_bits = c.block_bits},
+            FoundLines::Sizes{.first_table_slots = 2,
+                              .tag_bits = 3,
+                              .offset_bits = c.offset_bits,
+                              .block_bits = c.block_bits,
+                              .batch_lines = 1}}) {
+        SCOPED_TRACE(testing::Message() << "offset bits " << c.offset_bits << ", block bits " << c.block_bits
+                                        << ", lines of " << c.length << ", " << sizes.tag_bits << " tag bits");
+        List list(sizes);
+        std::string expected;
+        for (std::size_t i = 0; i < c.fit; ++i) {
+          for (const std::string& line : {stored(c, i), kept(c, i)}) {
+            list.add(line);
+            expected += line;
+          }
+        }
+        for (std::size_t i = 0; i < c.fit; ++i) {
+          list.add(kept(c, i));
+          list.add(stored(c, i));
+        }
+        EXPECT_EQ(list.listed(), expected);
+        EXPECT_THROW(list.added(stored(c, c.fit)), std::bad_alloc);
+        // What was listed stays, whole.
+        list.report.flush();
+        EXPECT_EQ(list.sink.text(), expected);
+      }
+    }
+  });
+}
+
+TEST(FoundLines, SmallBlocksAndFewOffsetBitsKeepEachDistinctLineOnceInOrder) {
+  // Random lines of every length, many of them kept in their slots, and
+  // many repeats, through small blocks and every width of the offset that
+  // keeps 1 to 4 bytes in a slot, with a table that grows from its own bits
+  // and one that hashes its lines again: compared with a set.
+  struct Case {
+    unsigned offset_bits, block_bits;
+  };
+  const Case cases[] = {{15, 8}, {17, 8}, {20, 9}, {26, 8}, {34, 8}, {34, 21}};
+  std::mt19937 random(27);
+  std::vector<std::string> lines;
+  for (int i = 0; i < 2000; ++i) {
+    if (!lines.empty() && random() % 3 == 0) {
+      lines.push_back(lines[random() % lines.size()]);
+      continue;
+    }
+    const std::size_t length = random() % 2 == 0 ? 1 + random() % 6 : 1 + random() % 40;
+    std::string line(length, 'a');
+    for (char& c : line) c = "ab\n\xff"[random() % 4];
+    lines.push_back(line);
+  }
+  std::string expected;
+  std::set<std::string_view> seen;
+  for (const std::string& line : lines)
+    if (seen.insert(line).second) expected += line;
+  at_every_level([&] {
+    for (const Case& c : cases) {
+      for (unsigned tag_bits : {3u, FoundLines::kMaxTagBits}) {
+        List list({.first_table_slots = 2,
+                   .tag_bits = tag_bits,
+                   .offset_bits = c.offset_bits,
+                   .block_bits = c.block_bits,
+                   .batch_lines = 7});
+        for (const std::string& line : lines) list.add(line);
+        EXPECT_EQ(list.listed(), expected) << "offset bits " << c.offset_bits << ", block bits " << c.block_bits
+                                           << ", " << tag_bits << " tag bits";
+      }
+    }
+  });
+}
+
 TEST(FoundLines, WritesEachNewLineToTheReportAsDosText) {
   // Through a writer that holds 2 bytes and one that holds 64 KiB; and
   // direction lines, one with a line feed before its end, as a callsign

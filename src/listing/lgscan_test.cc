@@ -99,9 +99,12 @@ TEST(RunLgscan, EveryLineIsWrittenBeforeTheReadAfterIt) {
                                                                {"--ignore-case", "-r", "a,b,xa"}};
   // The list as it is, and one of two slots that keeps 3 bits of a hash in
   // a slot and looks lines up three at a time, which grows past 8 slots by
-  // hashing its lines again.
+  // hashing its lines again; then the same with blocks of 256 bytes and
+  // offsets of 17 bits, which keep lines of up to 2 bytes in their slots.
   const distinct::FoundLines::Sizes list_sizes[] = {
-      {}, {.first_table_slots = 2, .tag_bits = 3, .batch_lines = 3}};
+      {},
+      {.first_table_slots = 2, .tag_bits = 3, .batch_lines = 3},
+      {.first_table_slots = 2, .tag_bits = 3, .offset_bits = 17, .block_bits = 8, .batch_lines = 3}};
   for (std::uint32_t seed = 0; seed < 70; ++seed) {
     const std::string input = testing_support::random_log(seed, 40);
     const auto& words = listings[seed % listings.size()];
@@ -116,7 +119,8 @@ TEST(RunLgscan, EveryLineIsWrittenBeforeTheReadAfterIt) {
       streams.list_sizes = sizes;
       ASSERT_EQ(run_lgscan(words, streams), 0);
       ASSERT_EQ(out.text(), reference::dos(selection.banner + reference::report(input, listing)))
-          << "seed " << seed << ", first table slots " << sizes.first_table_slots;
+          << "seed " << seed << ", first table slots " << sizes.first_table_slots << ", block bits "
+          << sizes.block_bits;
     }
   }
 }
@@ -435,17 +439,35 @@ TEST(RunLgscan, EveryAllocationFailureEndsInOutOfMemoryAfterTheBanner) {
 }
 
 // Memory that runs out while the list grows ends the report after the
-// lines listed so far, each whole, and before the report of the failure.
+// lines listed so far, each whole, and before the report of the failure:
+// a table that may not grow past 4 slots, full after the fourth line, or a
+// single block of 256 bytes, which the lines fill by the fourth too.
 TEST(RunLgscan, MemoryThatRunsOutMidwayEndsTheReportAfterWholeLines) {
-  textio::MemorySource source("A>B:\nline one\nline two\nline three\nline four\nline five\n", 4);
-  textio::StringSink out, err;
-  std::vector<std::string_view> words = {"-r", "b"};
-  // A table that may not grow past 4 slots is full after the fourth line.
-  const distinct::FoundLines::Sizes sizes = {.first_table_slots = 2, .max_table_slots = 4};
-  EXPECT_EQ(run_lgscan(words, {source, out, err, 4, 8, false, false, sizes}), 1);
-  EXPECT_EQ(out.text(),
-            "Listing all messages received by B\r\nline one\r\nline two\r\nline three\r\nline four\r\n");
-  EXPECT_EQ(err.text(), "lgscan: out of memory\n");
+  const std::string long_line(70, 'y');
+  const std::string input = "A>B:\nline one\nline two\nline three\nline four\nline five\n";
+  const std::string blocks_input = "A>B:\n" + long_line + "1\n" + long_line + "2\n" + long_line + "3\n" +
+                                   long_line + "4\n" + long_line + "5\n";
+  struct Case {
+    const std::string& input;
+    distinct::FoundLines::Sizes sizes;
+    std::string listed;
+  };
+  const Case cases[] = {
+      {input,
+       {.first_table_slots = 2, .max_table_slots = 4},
+       "line one\r\nline two\r\nline three\r\nline four\r\n"},
+      {blocks_input,
+       {.offset_bits = 8, .block_bits = 8},
+       long_line + "1\r\n" + long_line + "2\r\n" + long_line + "3\r\n"},
+  };
+  for (const Case& c : cases) {
+    textio::MemorySource source(c.input, 4);
+    textio::StringSink out, err;
+    std::vector<std::string_view> words = {"-r", "b"};
+    EXPECT_EQ(run_lgscan(words, {source, out, err, 4, 8, false, false, c.sizes}), 1);
+    EXPECT_EQ(out.text(), "Listing all messages received by B\r\n" + c.listed);
+    EXPECT_EQ(err.text(), "lgscan: out of memory\n");
+  }
 }
 
 TEST(RunLgscan, BrokenPipeEndsQuietly) {
