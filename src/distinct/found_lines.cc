@@ -13,39 +13,39 @@ namespace distinct {
 
 namespace {
 
-// A slot packs a line's offset (34 bits, 16 GiB of distinct text), its
-// length (8 bits) and up to 22 bits of its hash, its tag. The table is
-// indexed by the hash's top bits; while it has at most 2^22 slots (2 to the
-// power of the tag's bits) the tag is those top bits, so it says where the
-// slot goes in a table twice the size. Past that the index holds the tag's
-// bits and more, and the tag becomes the bits just below the index, which
-// each growth takes from the lines hashed again. Either way it settles most
-// unequal candidates without a look at the text. A line of up to 4 bytes is
-// kept in the slot itself, in place of the offset: it is never copied, and
-// a repeat of it is settled by the slot alone. A length is never 0, so a
-// real slot is never 0. (Those are the sizes as they are; with fewer
-// offset bits the length and the tag move down, and fewer bytes go in a
-// slot.)
-static_assert(255 < (1u << FoundLines::kLengthBits));
+using slot::key_in;
+using slot::length_of;
+using slot::offset_of;
+using slot::tag_in;
+using slot::with_tag;
 
-constexpr std::size_t kMaxInlineText = 4;
+// A slot (slot.h) packs a line's offset, its length and up to 22 bits of
+// its hash, its tag. The table is indexed by the hash's top bits; while it
+// has at most 2^22 slots (2 to the power of the tag's bits) the tag is
+// those top bits, so it says where the slot goes in a table twice the
+// size. Past that the index holds the tag's bits and more, and the tag
+// becomes the bits just below the index, which each growth takes from the
+// lines hashed again. Either way it settles most unequal candidates
+// without a look at the text. A line of up to 4 bytes is kept in the slot
+// itself, in place of the offset: it is never copied, and a repeat of it
+// is settled by the slot alone.
+constexpr std::size_t kInlineText = 4;
+// The blocks whose indexes a slot's offset has room for, 8192.
+constexpr std::uint64_t kMaxBlocks = slot::kMaxText / FoundLines::kBlockSize;
+static_assert(8 * kInlineText <= slot::kOffsetBits);
 
 // The bytes of a line of up to 4 bytes, as a slot keeps them.
 std::uint64_t inline_text(kernels::PaddedText line) {
   const std::uint32_t bytes = kernels::load32(line.data());
-  return line.size() == kMaxInlineText ? bytes : bytes & ((std::uint32_t{1} << (8 * line.size())) - 1);
+  return line.size() == kInlineText ? bytes : bytes & ((std::uint32_t{1} << (8 * line.size())) - 1);
 }
 
 }  // namespace
 
 FoundLines::FoundLines(textio::DosWriter& report, const Sizes& sizes)
     : report_(report),
-      block_bits_(sizes.block_bits),
-      block_size_(std::size_t{1} << sizes.block_bits),
-      max_blocks_(std::size_t{1} << (sizes.offset_bits - sizes.block_bits)),
-      offset_bits_(sizes.offset_bits),
-      offset_mask_((std::uint64_t{1} << sizes.offset_bits) - 1),
-      inline_text_(std::min<std::size_t>(sizes.offset_bits / 8, kMaxInlineText)),
+      block_bytes_(sizes.block_bytes),
+      max_blocks_(static_cast<std::size_t>(std::min(sizes.max_text_bytes / sizes.block_bytes, kMaxBlocks))),
       slots_(sizes.first_table_slots),
       tag_bits_(sizes.tag_bits),
       tag_mask_((std::uint64_t{1} << sizes.tag_bits) - 1),
@@ -56,9 +56,8 @@ FoundLines::FoundLines(textio::DosWriter& report, const Sizes& sizes)
       hashes_(new std::uint64_t[sizes.batch_lines]) {
   assert(std::has_single_bit(sizes.first_table_slots) && sizes.first_table_slots >= 2);
   assert(sizes.tag_bits >= 1 && sizes.tag_bits <= kMaxTagBits);
-  assert(sizes.block_bits >= 8 && sizes.block_bits <= sizes.offset_bits);
-  assert(sizes.offset_bits <= kMaxOffsetBits);
   assert(sizes.batch_lines >= 1);
+  assert(sizes.block_bytes >= 256 && sizes.block_bytes <= kBlockSize);
   set_table_bits(static_cast<unsigned>(std::countr_zero(sizes.first_table_slots)));
 }
 
@@ -72,10 +71,10 @@ void FoundLines::set_table_bits(unsigned bits) {
 
 std::uint64_t FoundLines::store(kernels::PaddedText text) {
   assert(!text.empty() && text.size() <= 255);
-  if (blocks_.empty() || block_size_ - blocks_.back().used < text.size()) {
+  if (blocks_.empty() || block_bytes_ - blocks_.back().used < text.size()) {
     if (blocks_.size() == max_blocks_) throw std::bad_alloc();
     // The slack lets the kernels load a whole block from the last line on.
-    blocks_.push_back(Block{PageBuffer(block_size_ + kernels::kSlack), 0});
+    blocks_.push_back(Block{PageBuffer(block_bytes_ + kernels::kSlack), 0});
   }
   Block& block = blocks_.back();
   // A short line goes as a whole block of 64 bytes, for which the slack
@@ -87,15 +86,15 @@ std::uint64_t FoundLines::store(kernels::PaddedText text) {
     std::memcpy(to, text.data(), kernels::kShortLine);
   else
     std::memcpy(to, text.data(), text.size());
-  std::uint64_t offset = (std::uint64_t{blocks_.size() - 1} << block_bits_) | block.used;
+  std::uint64_t offset = (std::uint64_t{blocks_.size() - 1} << kBlockBits) | block.used;
   block.used += text.size();
   return offset;
 }
 
 kernels::PaddedText FoundLines::text_at(std::uint64_t offset, std::size_t length) const {
-  const Block& block = blocks_[static_cast<std::size_t>(offset >> block_bits_)];
-  const std::size_t at = static_cast<std::size_t>(offset) & (block_size_ - 1);
-  return kernels::PaddedText::within(block.bytes.data() + at, length, block_size_ + kernels::kSlack - at);
+  const Block& block = blocks_[static_cast<std::size_t>(offset >> kBlockBits)];
+  const std::size_t at = static_cast<std::size_t>(offset & (kBlockSize - 1));
+  return kernels::PaddedText::within(block.bytes.data() + at, length, block_bytes_ + kernels::kSlack - at);
 }
 
 void FoundLines::look_up_batch() {
@@ -146,10 +145,10 @@ void FoundLines::look_up(kernels::PaddedText line, std::uint64_t hash) {
   const std::size_t mask = slots_.size() - 1;
   // What a slot holds beside the offset: the tag and the length, which one
   // compare checks.
-  const std::uint64_t key = (tag_of(hash) << kLengthBits | line.size()) << offset_bits_;
+  const std::uint64_t key = slot::key(tag_of(hash), line.size());
   std::size_t i = home_of(hash);
-  if (line.size() <= inline_text_) {
-    const std::uint64_t slot = inline_text(line) | key;
+  if (line.size() <= kInlineText) {
+    const std::uint64_t slot = slot::make(inline_text(line), key);
     for (; slots_[i] != 0; i = (i + 1) & mask)
       if (slots_[i] == slot) return;
     slots_[i] = slot;
@@ -157,9 +156,9 @@ void FoundLines::look_up(kernels::PaddedText line, std::uint64_t hash) {
     const auto same_line = kernels::active().same_line;
     for (; slots_[i] != 0; i = (i + 1) & mask) {
       const std::uint64_t slot = slots_[i];
-      if ((slot & ~offset_mask_) == key && same_line(text_at(offset_of(slot), line.size()), line)) return;
+      if (key_in(slot) == key && same_line(text_at(offset_of(slot), line.size()), line)) return;
     }
-    slots_[i] = store(line) | key;
+    slots_[i] = slot::make(store(line), key);
   }
   report_.write_piece(line);
   ++count_;
@@ -195,7 +194,7 @@ void FoundLines::grow_table() {
   std::uint64_t run[kRun];
   kernels::PaddedText texts[kRun];
   std::uint64_t hashes[kRun];
-  char inline_bytes[kRun][kMaxInlineText + kernels::kSlack] = {};
+  char inline_bytes[kRun][kInlineText + kernels::kSlack] = {};
   std::size_t waiting = 0;
   auto place_run = [&] {
     kernels::active().hash_lines(texts, waiting, hashes);
@@ -206,7 +205,7 @@ void FoundLines::grow_table() {
     const std::uint64_t slot = old[k];
     if (slot == 0) continue;
     const std::size_t length = length_of(slot);
-    if (length <= inline_text_) {
+    if (length <= kInlineText) {
       kernels::store_le<std::uint32_t>(inline_bytes[waiting], static_cast<std::uint32_t>(offset_of(slot)));
       texts[waiting] =
           kernels::PaddedText::within(inline_bytes[waiting], length, sizeof inline_bytes[waiting]);

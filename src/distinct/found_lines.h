@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "distinct/page_buffer.h"
+#include "distinct/slot.h"
 #include "kernels/kernels.h"
 #include "textio/dos_writer.h"
 
@@ -33,14 +34,13 @@ namespace distinct {
 
 class FoundLines {
  public:
-  // A slot packs a line's offset in the blocks, its length and a tag of its
-  // hash: these are the most bits that each may take, which fill the slot.
-  static constexpr unsigned kMaxOffsetBits = 34;
-  static constexpr unsigned kLengthBits = 8;
-  static constexpr unsigned kMaxTagBits = 22;
-  // Lines never straddle blocks, so a block wastes less than one piece at its end.
+  // Lines never straddle blocks, so a block wastes less than one piece at
+  // its end. A line's offset is its block's index, shifted by kBlockBits,
+  // and its place in the block.
   static constexpr unsigned kBlockBits = 21;
   static constexpr std::size_t kBlockSize = std::size_t{1} << kBlockBits;
+  // The most bits of a line's hash that its slot has room for, as its tag.
+  static constexpr unsigned kMaxTagBits = slot::kTagBits;
 
   struct Sizes {
     // The table's slots at the start; a power of two. Tests make it small,
@@ -51,15 +51,15 @@ class FoundLines {
     // where the slot goes as the table grows; past that, growth hashes the
     // lines again. Tests make it small, so that small tables go past it.
     unsigned tag_bits = kMaxTagBits;
-    // The bits of a slot that say where its line's copy is, block_bits to
-    // kMaxOffsetBits: the blocks hold 2 to this power of bytes, and the
-    // line that would need one more block throws std::bad_alloc, as when
-    // memory runs out. A line that fits in these bits, 4 bytes at most, is
-    // kept in its slot instead. Tests make it small, so that a few small
-    // blocks fill every bit of the field.
-    unsigned offset_bits = kMaxOffsetBits;
-    // A block holds 2 to this power of bytes, 8 (room for a piece) or more.
-    unsigned block_bits = kBlockBits;
+    // The bytes of a block, 256 (room for a piece) to kBlockSize. Tests
+    // make it small, so that a few lines fill a block.
+    std::size_t block_bytes = kBlockSize;
+    // The most bytes that the blocks may hold, all told, in at most 8192
+    // blocks, whose indexes a slot's offset has room for: the line that
+    // would need one block more throws std::bad_alloc, as when memory runs
+    // out. The default is all that the offsets address, 16 GiB; tests make
+    // it small, so that a few small blocks reach it.
+    std::uint64_t max_text_bytes = slot::kMaxText;
     // The table never grows past this many slots: when it would, the call
     // that looks the batch up (add_line, add_direction_line or finish_batch)
     // throws std::bad_alloc, as when memory runs out. The default is the
@@ -123,16 +123,6 @@ class FoundLines {
   // Copies `text` after the last stored line and returns the offset of the copy.
   std::uint64_t store(kernels::PaddedText text);
   kernels::PaddedText text_at(std::uint64_t offset, std::size_t length) const;
-  std::uint64_t offset_of(std::uint64_t slot) const { return slot & offset_mask_; }
-  std::size_t length_of(std::uint64_t slot) const {
-    return static_cast<std::size_t>(slot >> offset_bits_) & ((1u << kLengthBits) - 1);
-  }
-  std::uint64_t tag_in(std::uint64_t slot) const { return slot >> (offset_bits_ + kLengthBits); }
-  // The slot with its tag replaced.
-  std::uint64_t with_tag(std::uint64_t slot, std::uint64_t tag) const {
-    const unsigned tag_at = offset_bits_ + kLengthBits;
-    return (slot & ((std::uint64_t{1} << tag_at) - 1)) | tag << tag_at;
-  }
   // The slot where a line of this hash is first looked for.
   std::size_t home_of(std::uint64_t hash) const {
     return static_cast<std::size_t>(hash >> (64 - table_bits_));
@@ -146,12 +136,8 @@ class FoundLines {
 
   textio::DosWriter& report_;
   std::vector<Block> blocks_;
-  unsigned block_bits_;
-  std::size_t block_size_;
+  std::size_t block_bytes_;
   std::size_t max_blocks_;
-  unsigned offset_bits_;        // Where a slot's length begins.
-  std::uint64_t offset_mask_;   // The bits of a slot that hold the offset.
-  std::size_t inline_text_;     // The longest line that a slot holds itself.
   PageArray<std::uint64_t> slots_;  // 0 marks an empty slot.
   unsigned table_bits_ = 0;         // slots_ has 2 to this power of slots.
   unsigned tag_bits_;
@@ -174,9 +160,6 @@ class FoundLines {
   std::size_t count_ = 0;
   std::unordered_set<std::string> long_lines_;
 };
-
-static_assert(FoundLines::Sizes{}.offset_bits + FoundLines::kLengthBits + FoundLines::Sizes{}.tag_bits == 64,
-              "the sizes as they are fill a slot");
 
 }  // namespace distinct
 

@@ -261,54 +261,60 @@ TEST(FoundLines, ATableThatWouldPassItsLimitFailsAsMemoryDoes) {
   EXPECT_FALSE(list.added("line 7\n"));
 }
 
-TEST(FoundLines, BlocksThatFillTheOffsetsBitsTakeNoMoreLinesAndFindEveryRepeat) {
-  // Distinct lines of one length fill every block that the offset's bits
-  // can address, each as far as whole lines go, and then all come again:
-  // each is found, from the last bits of the field too. Lines as short as
-  // the offset's bits hold go between them into their slots, and take no
-  // room in the blocks. One more line would need one more block, and fails
-  // as when memory runs out.
+TEST(FoundLines, BlocksThatHoldTheMostTextTakeNoMoreLinesAndFindEveryRepeat) {
+  // Distinct lines of one length fill every block that the most text
+  // allows, each as far as whole lines go, and then all come again: each
+  // is found, from the last block too. Lines of up to 4 bytes go between
+  // them into their slots, and take no room in the blocks. One more line
+  // would need one more block, and fails as when memory runs out.
   struct Case {
-    unsigned offset_bits, block_bits;
+    std::uint64_t max_text;
+    std::size_t block_bytes;
     std::size_t length;  // Of the lines that fill the blocks.
     std::size_t fit;     // How many of them fit.
-    std::size_t kept;    // The length of the lines that their slots hold.
   };
+  constexpr std::size_t kBlock = FoundLines::kBlockSize;
   const Case cases[] = {
-      {10, 8, 64, 16, 1},    // 4 blocks of 256 bytes, each filled to its last byte.
-      {11, 8, 255, 8, 1},    // 8 blocks, each a byte short of the next line.
-      {12, 9, 100, 40, 1},   // 8 blocks of 512 bytes, 5 lines each.
-      {16, 8, 200, 256, 2},  // 256 blocks of one line each.
+      {1024, 256, 64, 16},    // 4 blocks of 256 bytes, each filled to its last byte.
+      {2048, 256, 255, 8},    // 8 blocks, each a byte short of the next line.
+      {4096, 512, 100, 40},   // 8 blocks of 512 bytes, 5 lines each.
+      {65536, 256, 200, 256},  // 256 blocks of one line each.
+      {1000, 300, 100, 9},    // 3 whole blocks; the rest of the text takes none.
+      {2 * kBlock, kBlock, 255, 2 * (kBlock / 255)},  // 2 blocks as they are by default.
+      {slot::kMaxText, 256, 255, 8192},  // As many blocks as the offsets have indexes for.
   };
-  // The line that fills the blocks, and the one that goes in its slot.
+  // The line that fills the blocks, and the one of 1 to 4 bytes, the bytes
+  // of its number, that goes in its slot.
   auto stored = [](const Case& c, std::size_t i) {
     const std::string number = std::to_string(i) + ' ';
     return number + std::string(c.length - number.size() - 1, 'x') + '\n';
   };
-  auto kept = [](const Case& c, std::size_t i) {
-    return std::string(1, static_cast<char>(i % 256)) + std::string(c.kept - 1, static_cast<char>('0' + i % 10));
+  auto kept = [](std::size_t i) {
+    std::string bytes;
+    for (std::size_t k = 0; k < 1 + i % 4 || i >> (8 * k) != 0; ++k) bytes += static_cast<char>(i >> (8 * k));
+    return bytes;
   };
   at_every_level([&] {
     for (const Case& c : cases) {
       for (const FoundLines::Sizes& sizes :
-           {FoundLines::Sizes{.offset_bits = c.offset_bits, .block_bits = c.block_bits},
+           {FoundLines::Sizes{.block_bytes = c.block_bytes, .max_text_bytes = c.max_text},
             FoundLines::Sizes{.first_table_slots = 2,
                               .tag_bits = 3,
-                              .offset_bits = c.offset_bits,
-                              .block_bits = c.block_bits,
+                              .block_bytes = c.block_bytes,
+                              .max_text_bytes = c.max_text,
                               .batch_lines = 1}}) {
-        SCOPED_TRACE(testing::Message() << "offset bits " << c.offset_bits << ", block bits " << c.block_bits
+        SCOPED_TRACE(testing::Message() << "most text " << c.max_text << ", blocks of " << c.block_bytes
                                         << ", lines of " << c.length << ", " << sizes.tag_bits << " tag bits");
         List list(sizes);
         std::string expected;
         for (std::size_t i = 0; i < c.fit; ++i) {
-          for (const std::string& line : {stored(c, i), kept(c, i)}) {
+          for (const std::string& line : {stored(c, i), kept(i)}) {
             list.add(line);
             expected += line;
           }
         }
         for (std::size_t i = 0; i < c.fit; ++i) {
-          list.add(kept(c, i));
+          list.add(kept(i));
           list.add(stored(c, i));
         }
         EXPECT_EQ(list.listed(), expected);
@@ -321,15 +327,20 @@ TEST(FoundLines, BlocksThatFillTheOffsetsBitsTakeNoMoreLinesAndFindEveryRepeat) 
   });
 }
 
-TEST(FoundLines, SmallBlocksAndFewOffsetBitsKeepEachDistinctLineOnceInOrder) {
+TEST(FoundLines, ByDefaultTheBlocksHoldAllThatASlotsOffsetsAddress) {
+  // 16 GiB of distinct text, in whole blocks.
+  const FoundLines::Sizes sizes;
+  EXPECT_EQ(sizes.max_text_bytes, std::uint64_t{16} << 30);
+  EXPECT_EQ(sizes.max_text_bytes, slot::kMaxText);
+  EXPECT_EQ(sizes.max_text_bytes % sizes.block_bytes, 0u);
+}
+
+TEST(FoundLines, SmallBlocksKeepEachDistinctLineOnceInOrder) {
   // Random lines of every length, many of them kept in their slots, and
-  // many repeats, through small blocks and every width of the offset that
-  // keeps 1 to 4 bytes in a slot, with a table that grows from its own bits
-  // and one that hashes its lines again: compared with a set.
-  struct Case {
-    unsigned offset_bits, block_bits;
-  };
-  const Case cases[] = {{15, 8}, {17, 8}, {20, 9}, {26, 8}, {34, 8}, {34, 21}};
+  // many repeats, through blocks of several sizes, with a table that grows
+  // from its own bits and one that hashes its lines again: compared with a
+  // set.
+  const std::size_t block_sizes[] = {256, 300, 4096, FoundLines::kBlockSize};
   std::mt19937 random(27);
   std::vector<std::string> lines;
   for (int i = 0; i < 2000; ++i) {
@@ -347,16 +358,11 @@ TEST(FoundLines, SmallBlocksAndFewOffsetBitsKeepEachDistinctLineOnceInOrder) {
   for (const std::string& line : lines)
     if (seen.insert(line).second) expected += line;
   at_every_level([&] {
-    for (const Case& c : cases) {
+    for (const std::size_t block_bytes : block_sizes) {
       for (unsigned tag_bits : {3u, FoundLines::kMaxTagBits}) {
-        List list({.first_table_slots = 2,
-                   .tag_bits = tag_bits,
-                   .offset_bits = c.offset_bits,
-                   .block_bits = c.block_bits,
-                   .batch_lines = 7});
+        List list({.first_table_slots = 2, .tag_bits = tag_bits, .block_bytes = block_bytes, .batch_lines = 7});
         for (const std::string& line : lines) list.add(line);
-        EXPECT_EQ(list.listed(), expected) << "offset bits " << c.offset_bits << ", block bits " << c.block_bits
-                                           << ", " << tag_bits << " tag bits";
+        EXPECT_EQ(list.listed(), expected) << "blocks of " << block_bytes << ", " << tag_bits << " tag bits";
       }
     }
   });

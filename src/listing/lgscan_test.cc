@@ -99,12 +99,11 @@ TEST(RunLgscan, EveryLineIsWrittenBeforeTheReadAfterIt) {
                                                                {"--ignore-case", "-r", "a,b,xa"}};
   // The list as it is, and one of two slots that keeps 3 bits of a hash in
   // a slot and looks lines up three at a time, which grows past 8 slots by
-  // hashing its lines again; then the same with blocks of 256 bytes and
-  // offsets of 17 bits, which keep lines of up to 2 bytes in their slots.
+  // hashing its lines again; then the same with blocks of 256 bytes.
   const distinct::FoundLines::Sizes list_sizes[] = {
       {},
       {.first_table_slots = 2, .tag_bits = 3, .batch_lines = 3},
-      {.first_table_slots = 2, .tag_bits = 3, .offset_bits = 17, .block_bits = 8, .batch_lines = 3}};
+      {.first_table_slots = 2, .tag_bits = 3, .block_bytes = 256, .batch_lines = 3}};
   for (std::uint32_t seed = 0; seed < 70; ++seed) {
     const std::string input = testing_support::random_log(seed, 40);
     const auto& words = listings[seed % listings.size()];
@@ -119,8 +118,8 @@ TEST(RunLgscan, EveryLineIsWrittenBeforeTheReadAfterIt) {
       streams.list_sizes = sizes;
       ASSERT_EQ(run_lgscan(words, streams), 0);
       ASSERT_EQ(out.text(), reference::dos(selection.banner + reference::report(input, listing)))
-          << "seed " << seed << ", first table slots " << sizes.first_table_slots << ", block bits "
-          << sizes.block_bits;
+          << "seed " << seed << ", first table slots " << sizes.first_table_slots << ", blocks of "
+          << sizes.block_bytes;
     }
   }
 }
@@ -441,7 +440,7 @@ TEST(RunLgscan, EveryAllocationFailureEndsInOutOfMemoryAfterTheBanner) {
 // Memory that runs out while the list grows ends the report after the
 // lines listed so far, each whole, and before the report of the failure:
 // a table that may not grow past 4 slots, full after the fourth line, or a
-// single block of 256 bytes, which the lines fill by the fourth too.
+// most text of one block of 256 bytes, in which the fourth line has no room.
 TEST(RunLgscan, MemoryThatRunsOutMidwayEndsTheReportAfterWholeLines) {
   const std::string long_line(70, 'y');
   const std::string input = "A>B:\nline one\nline two\nline three\nline four\nline five\n";
@@ -457,7 +456,7 @@ TEST(RunLgscan, MemoryThatRunsOutMidwayEndsTheReportAfterWholeLines) {
        {.first_table_slots = 2, .max_table_slots = 4},
        "line one\r\nline two\r\nline three\r\nline four\r\n"},
       {blocks_input,
-       {.offset_bits = 8, .block_bits = 8},
+       {.block_bytes = 256, .max_text_bytes = 256},
        long_line + "1\r\n" + long_line + "2\r\n" + long_line + "3\r\n"},
   };
   for (const Case& c : cases) {
