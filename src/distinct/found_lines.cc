@@ -30,9 +30,9 @@ using slot::with_tag;
 // itself, in place of the offset: it is never copied, and a repeat of it
 // is settled by the slot alone.
 constexpr std::size_t kInlineText = 4;
+static_assert(8 * kInlineText <= slot::kOffsetBits);
 // The blocks whose indexes a slot's offset has room for, 8192.
 constexpr std::uint64_t kMaxBlocks = slot::kMaxText / FoundLines::kBlockSize;
-static_assert(8 * kInlineText <= slot::kOffsetBits);
 
 // The bytes of a line of up to 4 bytes, as a slot keeps them.
 std::uint64_t inline_text(kernels::PaddedText line) {
