@@ -9,6 +9,7 @@
 
 #include "kernels/words.h"
 #include "levels.h"
+#include "levels_report.h"
 
 namespace kernels {
 namespace {
@@ -160,6 +161,16 @@ TEST(Kernels, TheLevelsOfThisHostAreThoseThatTheCompilersRuntimeSees) {
 #else
   EXPECT_EQ(levels().back(), Level::kPlain);
 #endif
+}
+
+TEST(Kernels, TheReportNamesTheLevelsTestedAndThoseThatTheHostLacks) {
+  using testing_support::levels_report;
+  const Level x86[] = {Level::kPlain, Level::kSse2, Level::kAvx2};
+  EXPECT_EQ(levels_report(x86), "kernel levels tested: plain sse2 avx2; not on this host: avx512 neon");
+  const Level arm64[] = {Level::kPlain, Level::kNeon};
+  EXPECT_EQ(levels_report(arm64), "kernel levels tested: plain neon; not on this host: sse2 avx2 avx512");
+  const Level every[] = {Level::kPlain, Level::kSse2, Level::kAvx2, Level::kAvx512, Level::kNeon};
+  EXPECT_EQ(levels_report(every), "kernel levels tested: plain sse2 avx2 avx512 neon; not on this host: none");
 }
 
 TEST(Words, LoadsAndMarksFollowMemoryOrderOnAnyByteOrder) {
