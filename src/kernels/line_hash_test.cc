@@ -14,7 +14,7 @@
 namespace kernels {
 namespace {
 
-using testing_support::at_every_level;
+using testing_support::at_every_level_guarded;
 using testing_support::Padded;
 using testing_support::random_bytes;
 
@@ -36,7 +36,7 @@ TEST(LineHash, EveryLevelGivesThePlainValueWhateverLiesPastTheLine) {
   ASSERT_EQ(active().level, Level::kPlain);
   std::vector<std::uint64_t> plain;
   for (const std::string& line : lines) plain.push_back(line_hash(line, 'p'));
-  at_every_level([&] {
+  at_every_level_guarded([&] {
     for (std::size_t i = 0; i < lines.size(); ++i) {
       ASSERT_EQ(line_hash(lines[i], static_cast<char>(i)), plain[i])
           << "line " << i << " of " << lines[i].size();
@@ -80,7 +80,7 @@ TEST(LineHash, ThePortableFoldGivesTheSameValues) {
 }
 
 TEST(SameLine, EveryLengthAndEveryDifferingByteWhateverLiesPast) {
-  at_every_level([] {
+  at_every_level_guarded([] {
     for (std::size_t size = 1; size <= 255; ++size) {
       std::string a(size, 'x');
       for (std::size_t i = 0; i < size; ++i) a[i] = static_cast<char>('a' + i % 26);
