@@ -9,21 +9,24 @@
 #include <string>
 #include <string_view>
 
+#include "guarded.h"
 #include "kernels/padded.h"
 
 namespace testing_support {
 
 // A text with the kernels' slack after it, filled with `poison`: a byte that
-// would change the answer if a kernel let the slack count.
+// would change the answer if a kernel let the slack count. It lies between
+// guard pages, so that a kernel that reads before the text or past the
+// slack faults.
 struct Padded {
-  Padded(std::string_view text, char poison) : buffer(text.size()), size(text.size()) {
-    std::copy(text.begin(), text.end(), buffer.data());
-    std::fill(buffer.data() + size, buffer.data() + size + kernels::kSlack, poison);
+  Padded(std::string_view text, char poison) : memory(text.size() + kernels::kSlack), size(text.size()) {
+    std::copy(text.begin(), text.end(), memory.data());
+    std::fill(memory.data() + size, memory.data() + size + kernels::kSlack, poison);
   }
-  char* data() { return buffer.data(); }
-  kernels::PaddedText text() const { return buffer.text(0, size); }
-  std::string bytes() const { return std::string(buffer.data(), size + kernels::kSlack); }
-  kernels::PaddedBuffer buffer;
+  char* data() { return memory.data(); }
+  kernels::PaddedText text() const { return kernels::PaddedText::within(memory.data(), size, memory.size()); }
+  std::string bytes() const { return memory.bytes(); }
+  Guarded memory;
   std::size_t size;
 };
 

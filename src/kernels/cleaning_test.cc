@@ -13,7 +13,8 @@
 namespace kernels {
 namespace {
 
-using testing_support::at_every_level;
+using testing_support::at_every_level_guarded;
+using testing_support::Guarded;
 using testing_support::Padded;
 using testing_support::random_bytes;
 
@@ -78,11 +79,12 @@ Cleaned clean_bytewise(const TextRule& rule, std::string_view raw) {
 // CRs, which it never keeps, so that a count too high shows.
 Cleaned clean_copy(const TextRule& rule, std::string_view raw) {
   Padded text(raw, 'S');
-  std::string out(raw.size() + kSlack, '\r');
+  Guarded out(raw.size() + kSlack);
+  std::fill(out.data(), out.data() + out.size(), '\r');
   Cleaned cleaned;
   const std::size_t kept = rule.kernels().clean_copy(
       text.text(), PaddedOutput::within(out.data(), raw.size(), out.size()), cleaned.ended);
-  cleaned.text = out.substr(0, kept);
+  cleaned.text = out.bytes().substr(0, kept);
   EXPECT_EQ(text.bytes().substr(0, raw.size()), raw) << "the input is left as it was";
   return cleaned;
 }
@@ -99,7 +101,7 @@ std::string clean_bytes(const TextRule& rule) {
 }
 
 TEST(Cleaning, EachRuleByteAtEveryOffsetOfEveryWidth) {
-  at_every_level([] {
+  at_every_level_guarded([] {
     for (const TextRule& rule : kRules) {
       SCOPED_TRACE(rule.name);
       const std::string background = clean_bytes(rule);
@@ -126,7 +128,7 @@ TEST(Cleaning, EachRuleByteAtEveryOffsetOfEveryWidth) {
 }
 
 TEST(CleanCopy, AgreesWithAByteAtATimeCleaning) {
-  at_every_level([] {
+  at_every_level_guarded([] {
     for (const TextRule& rule : kRules) {
       SCOPED_TRACE(rule.name);
       std::mt19937 rng(5);
@@ -149,7 +151,7 @@ TEST(CleanCopy, BlocksWhoseQuartersAreDroppedWholeOrKeptWhole) {
   // byte among them, in every combination: the levels that clean 16, 32 or
   // 64 bytes at a time pack the halves and quarters of a block apart. Every
   // other byte kept has its top bit set.
-  at_every_level([] {
+  at_every_level_guarded([] {
     const std::string kinds[3] = {std::string(16, 'k'), std::string(16, '\0'),
                                   std::string(7, 'k') + '\r' + std::string(8, 'k')};
     for (const TextRule& rule : kRules) {
@@ -230,7 +232,7 @@ std::string cr_only_text(std::size_t size) {
 }
 
 TEST(EndLinesAtCrs, EachRuleByteAtEveryOffsetOfEveryWidth) {
-  at_every_level([] {
+  at_every_level_guarded([] {
     for (const TextRule& rule : kRules) {
       SCOPED_TRACE(rule.name);
       for (unsigned char byte : {0x00, 0x0A, 0x0D, 0x1A, 0x80, 0x8A, 0x8D, 0x9A, 0xFF}) {
@@ -253,7 +255,7 @@ TEST(EndLinesAtCrs, PairsAcrossEveryBlockBoundary) {
   // Two bytes on either side of where a block of 64 ends, in CR-only text:
   // a block that holds the first may be judged whole, or byte by byte.
   const std::string pairs[] = {"\n\r", "\r\n", "\r\r", "\r\0", "\0\r", "\rx", "x\r", "\n\n"};
-  at_every_level([&] {
+  at_every_level_guarded([&] {
     for (const TextRule& rule : kRules) {
       SCOPED_TRACE(rule.name);
       for (const std::string& pair : pairs) {
@@ -275,7 +277,7 @@ TEST(EndLinesAtCrs, PairsAcrossEveryBlockBoundary) {
 }
 
 TEST(EndLinesAtCrs, AgreesWithAByteAtATimeJudgement) {
-  at_every_level([] {
+  at_every_level_guarded([] {
     for (const TextRule& rule : kRules) {
       SCOPED_TRACE(rule.name);
       std::mt19937 rng(13);

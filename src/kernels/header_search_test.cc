@@ -16,7 +16,7 @@
 namespace kernels {
 namespace {
 
-using testing_support::at_every_level;
+using testing_support::at_every_level_guarded;
 using testing_support::Padded;
 using testing_support::random_bytes;
 
@@ -71,7 +71,7 @@ Stop kernel_stop(const PatternSet& set, PaddedText window, std::size_t from) {
 }
 
 TEST(FindHeader, StopsWhereAPieceAtATimeDoesInHeadersOrInAnyLine) {
-  at_every_level([] {
+  at_every_level_guarded([] {
     const std::vector<std::vector<std::string_view>> pattern_sets = {
         {">K1ABC"},
         {"K1ABC>"},
@@ -132,7 +132,7 @@ TEST(FindHeader, StopsWhereAPieceAtATimeDoesInHeadersOrInAnyLine) {
 }
 
 TEST(FindHeader, NeverStopsAtAMatchThatRunsPastTheWindow) {
-  at_every_level([] {
+  at_every_level_guarded([] {
     // The window ends inside a longer buffer whose next bytes complete the
     // pattern and a header: a search that looks past the window must not
     // see it.
@@ -150,9 +150,8 @@ TEST(FindHeader, NeverStopsAtAMatchThatRunsPastTheWindow) {
         for (std::size_t size = 1; size <= 200; ++size) {
           for (std::size_t cut = 1; cut <= p.size() && cut <= size; ++cut) {
             const std::string buffer = std::string(size - cut, '.') + std::string(p) + ":\n";
-            kernels::PaddedBuffer padded(buffer.size());
-            std::copy(buffer.begin(), buffer.end(), padded.data());
-            ASSERT_EQ(kernel_stop(set, padded.text(0, size), 0), kNoStop)
+            const Padded padded(buffer, '\n');
+            ASSERT_EQ(kernel_stop(set, padded.text().substr(0, size), 0), kNoStop)
                 << p << " cut at " << cut << " of a window of " << size;
           }
         }

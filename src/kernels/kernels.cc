@@ -4,14 +4,44 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
 #include "kernels/internal.h"
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <cpuid.h>
+#include <immintrin.h>
+#elif defined(__aarch64__) && defined(__linux__)
+#include <sys/auxv.h>
+#endif
+
 namespace kernels {
 
 namespace {
+
+// CPUID leaf 1, ECX.
+constexpr std::uint32_t kPopcnt = 1u << 23;
+constexpr std::uint32_t kAvx = 1u << 28;
+// CPUID leaf 1, EDX.
+constexpr std::uint32_t kSse2 = 1u << 26;
+// CPUID leaf 7, sub-leaf 0: EBX, then ECX.
+constexpr std::uint32_t kAvx2 = 1u << 5;
+constexpr std::uint32_t kAvx512f = 1u << 16;
+constexpr std::uint32_t kAvx512bw = 1u << 30;
+constexpr std::uint32_t kAvx512vbmi2 = 1u << 6;
+// XCR0: the SSE and AVX registers' state, and AVX-512's opmask, upper
+// halves of ZMM0-15, and ZMM16-31.
+constexpr std::uint64_t kAvxState = 0x6;
+constexpr std::uint64_t kAvx512State = 0xE0;
+// AT_HWCAP of arm64 Linux: Advanced SIMD.
+constexpr std::uint64_t kHwcapAsimd = 1u << 1;
+
+#if defined(__x86_64__) && defined(__GNUC__)
+constexpr std::uint32_t kOsxsave = 1u << 27;  // CPUID leaf 1, ECX: XGETBV may be run.
+__attribute__((target("xsave"))) std::uint64_t read_xcr0() { return _xgetbv(0); }
+#endif
 
 const Table* table_of(Level level) {
   switch (level) {
@@ -32,20 +62,29 @@ const Table* table_of(Level level) {
   }
 }
 
-// The features of this processor, as far as this build has tables for them.
+// The features of this processor, as far as this build has tables for them:
+// the raw words are read here, and judged by the pure functions below.
 Features probe() {
   Features has;
 #if defined(__x86_64__) && defined(__GNUC__)
-  __builtin_cpu_init();
-  has.sse2 = true;  // Every x86-64 processor has it.
-  has.avx2 = __builtin_cpu_supports("avx2") != 0;
-  has.popcnt = __builtin_cpu_supports("popcnt") != 0;
-  has.avx512f = __builtin_cpu_supports("avx512f") != 0;
-  has.avx512bw = __builtin_cpu_supports("avx512bw") != 0;
-  has.avx512vbmi2 = __builtin_cpu_supports("avx512vbmi2") != 0;
+  CpuidWords words;
+  unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+  if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) != 0) {
+    words.leaf1_ecx = ecx;
+    words.leaf1_edx = edx;
+  }
+  if (__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) != 0) {
+    words.leaf7_ebx = ebx;
+    words.leaf7_ecx = ecx;
+  }
+  if ((words.leaf1_ecx & kOsxsave) != 0) words.xcr0 = read_xcr0();
+  has = features_from_cpuid(words);
+#elif defined(__aarch64__) && defined(__ARM_NEON) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+#if defined(__linux__)
+  has = features_from_hwcap(getauxval(AT_HWCAP));
+#else
+  has.neon = true;  // No capability word to read: the other arm64 systems all require Advanced SIMD.
 #endif
-#if defined(__aarch64__) && defined(__ARM_NEON) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-  has.neon = true;
 #endif
 #if defined(_WIN32)
   has.windows = true;
@@ -85,6 +124,27 @@ std::vector<Level> levels_for(const Features& has) {
   }
   if (has.neon) found.push_back(Level::kNeon);
   return found;
+}
+
+Features features_from_cpuid(const CpuidWords& words) {
+  Features has;
+  const bool avx_saved = (words.xcr0 & kAvxState) == kAvxState;
+  const bool avx512_saved = avx_saved && (words.xcr0 & kAvx512State) == kAvx512State;
+  has.sse2 = (words.leaf1_edx & kSse2) != 0;
+  has.popcnt = (words.leaf1_ecx & kPopcnt) != 0;
+  // AVX2 widens AVX, and a processor that does not say it has AVX is not to
+  // be trusted with it.
+  has.avx2 = avx_saved && (words.leaf1_ecx & kAvx) != 0 && (words.leaf7_ebx & kAvx2) != 0;
+  has.avx512f = avx512_saved && (words.leaf7_ebx & kAvx512f) != 0;
+  has.avx512bw = avx512_saved && (words.leaf7_ebx & kAvx512bw) != 0;
+  has.avx512vbmi2 = avx512_saved && (words.leaf7_ecx & kAvx512vbmi2) != 0;
+  return has;
+}
+
+Features features_from_hwcap(std::uint64_t hwcap) {
+  Features has;
+  has.neon = (hwcap & kHwcapAsimd) != 0;
+  return has;
 }
 
 bool use(Level level) {

@@ -174,6 +174,25 @@ struct Features {
 // levels() is made of, from the features of this processor and target.
 std::vector<Level> levels_for(const Features& features);
 
+// The words that an x86-64 processor tells its features in, as read.
+struct CpuidWords {
+  std::uint32_t leaf1_ecx = 0;  // CPUID leaf 1
+  std::uint32_t leaf1_edx = 0;
+  std::uint32_t leaf7_ebx = 0;  // CPUID leaf 7, sub-leaf 0; 0 where the processor has no leaf 7
+  std::uint32_t leaf7_ecx = 0;
+  // XCR0, the register states that the system saves, from XGETBV; 0 where
+  // leaf 1 does not set OSXSAVE, for XGETBV faults there.
+  std::uint64_t xcr0 = 0;
+};
+
+// The x86 features that those words show. AVX2 and AVX-512 count only where
+// the system saves their registers (XCR0): else their first use faults.
+Features features_from_cpuid(const CpuidWords& words);
+
+// The features that an arm64 Linux system's capability word (AT_HWCAP)
+// shows: NEON where it has Advanced SIMD.
+Features features_from_hwcap(std::uint64_t hwcap);
+
 // Makes `level` the one in use; false, and no change, when the processor
 // does not have it.
 bool use(Level level);

@@ -13,31 +13,30 @@
 namespace kernels {
 namespace {
 
-using testing_support::at_every_level;
+using testing_support::at_every_level_guarded;
+using testing_support::Guarded;
 using testing_support::Padded;
 using testing_support::random_bytes;
 
 // The CR insertion of the level in use against a byte loop: the count it
-// returns, every byte before that count, and nothing written before its
-// output. The text is exactly its size, with nothing after it to read.
+// returns and every byte before that count. The text is exactly its size,
+// with nothing after it to read, and the output the room it is given,
+// both between guard pages.
 testing::AssertionResult expands_as_a_byte_loop(std::string_view text) {
   std::string want;
   for (char c : text) {
     if (c == '\n') want += '\r';
     want += c;
   }
-  const std::vector<char> exact(text.begin(), text.end());
-  constexpr std::size_t kGuard = 16;
-  std::string out(kGuard + 2 * text.size() + kSlack, '?');
-  char* const room = out.data() + kGuard;
+  const Guarded exact(text);
+  Guarded out(2 * text.size() + kSlack);
+  std::fill(out.data(), out.data() + out.size(), '?');
   const std::size_t written = active().expand_line_feeds(
-      exact.data(), exact.size(), PaddedOutput::within(room, 2 * exact.size(), out.size() - kGuard));
+      exact.data(), exact.size(), PaddedOutput::within(out.data(), 2 * exact.size(), out.size()));
   if (written != want.size())
     return testing::AssertionFailure() << "wrote " << written << " bytes, not " << want.size();
-  if (std::string_view(room, written) != want)
-    return testing::AssertionFailure() << "wrote '" << std::string_view(room, written) << "'";
-  if (out.substr(0, kGuard) != std::string(kGuard, '?'))
-    return testing::AssertionFailure() << "wrote before its output";
+  if (std::string_view(out.data(), written) != want)
+    return testing::AssertionFailure() << "wrote '" << std::string_view(out.data(), written) << "'";
   return testing::AssertionSuccess();
 }
 
@@ -50,7 +49,7 @@ std::string line_feeds_where(std::size_t size, At&& at) {
 }
 
 TEST(ExpandLineFeeds, PutsACrBeforeEveryLineFeedAndReadsNoFurther) {
-  at_every_level([] {
+  at_every_level_guarded([] {
     std::mt19937 rng(13);
     for (int round = 0; round < 3000; ++round) {
       std::string text(rng() % 300, 'x');
@@ -65,7 +64,7 @@ TEST(ExpandLineFeeds, EverySizeAroundTheBlocksWithLineFeedsAnywhere) {
   // over its last bytes, a masked block or a byte at a time: each size from
   // 0 to 100, with line feeds nowhere, everywhere, in runs and at any one
   // place or two.
-  at_every_level([] {
+  at_every_level_guarded([] {
     for (std::size_t size = 0; size <= 100; ++size) {
       const std::vector<std::string> shapes = {
           line_feeds_where(size, [](std::size_t) { return false; }),
@@ -93,7 +92,7 @@ TEST(ExpandLineFeeds, EveryPatternOfLineFeedsInEachEighthOfABlock) {
   // others clean: the shuffles spread 8 bytes at a time by a table of 256,
   // and a block of 32 is the widest that a level takes. The block stands
   // first, within and last in a text, and at an odd offset.
-  at_every_level([] {
+  at_every_level_guarded([] {
     for (unsigned mask = 0; mask < 256; ++mask) {
       for (std::size_t eighth = 0; eighth < 4; ++eighth) {
         std::string block = line_feeds_where(
@@ -111,7 +110,7 @@ TEST(ExpandLineFeeds, EveryPatternOfLineFeedsInEachEighthOfABlock) {
 }
 
 TEST(LineFeeds, MasksAndSearchesAgreeWithAByteLoop) {
-  at_every_level([] {
+  at_every_level_guarded([] {
     std::mt19937 rng(9);
     for (int round = 0; round < 2000; ++round) {
       const std::size_t size = rng() % 300;

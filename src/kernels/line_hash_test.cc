@@ -14,7 +14,7 @@
 namespace kernels {
 namespace {
 
-using testing_support::at_every_level;
+using testing_support::at_every_level_guarded;
 using testing_support::Padded;
 using testing_support::random_bytes;
 
@@ -32,11 +32,14 @@ TEST(LineHash, EveryLevelGivesThePlainValueWhateverLiesPastTheLine) {
   std::vector<std::string> lines;
   for (std::size_t size = 1; size <= 255; ++size)
     for (int round = 0; round < 4; ++round) lines.push_back(random_bytes(rng, size));
+  const Level chosen = active().level;
   ASSERT_TRUE(use(Level::kPlain));
   ASSERT_EQ(active().level, Level::kPlain);
   std::vector<std::uint64_t> plain;
   for (const std::string& line : lines) plain.push_back(line_hash(line, 'p'));
-  at_every_level([&] {
+  // The tests after this one, in the same process, find the level chosen.
+  ASSERT_TRUE(use(chosen));
+  at_every_level_guarded([&] {
     for (std::size_t i = 0; i < lines.size(); ++i) {
       ASSERT_EQ(line_hash(lines[i], static_cast<char>(i)), plain[i])
           << "line " << i << " of " << lines[i].size();
@@ -80,7 +83,7 @@ TEST(LineHash, ThePortableFoldGivesTheSameValues) {
 }
 
 TEST(SameLine, EveryLengthAndEveryDifferingByteWhateverLiesPast) {
-  at_every_level([] {
+  at_every_level_guarded([] {
     for (std::size_t size = 1; size <= 255; ++size) {
       std::string a(size, 'x');
       for (std::size_t i = 0; i < size; ++i) a[i] = static_cast<char>('a' + i % 26);
