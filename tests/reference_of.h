@@ -1,7 +1,10 @@
-// The reference model's listing for a command line of the command itself.
+// The reference model of a command line of the command itself: its listing,
+// and its whole run with the command's own help and version texts.
 #ifndef LGSCAN_TESTS_REFERENCE_OF_H_
 #define LGSCAN_TESTS_REFERENCE_OF_H_
 
+#include <span>
+#include <string_view>
 #include <vector>
 
 #include "listing/command_line.h"
@@ -35,6 +38,13 @@ inline reference::Listing reference_of(const listing::CommandLine& command) {
           .eight_bit = command.eight_bit,
           .cr_line_ends = command.cr_line_ends,
           .names_receiver = selection.names_receiver};
+}
+
+// The model's whole run of a command line, with the command's own help and
+// version texts.
+inline reference::Outcome model_run(std::span<const std::string_view> words, std::string_view input,
+                                    bool input_is_terminal = false) {
+  return reference::run(words, input, listing::help_text(), listing::version_text(), input_is_terminal);
 }
 
 }  // namespace testing_support

@@ -121,6 +121,51 @@ TEST(RunLgscan, EveryLineIsWrittenBeforeTheReadAfterIt) {
   }
 }
 
+// The words as a shell would quote them, for a failure's message.
+std::string quoted(const std::vector<std::string_view>& words) {
+  std::string line;
+  for (std::string_view word : words) line += " '" + std::string(word) + "'";
+  return line;
+}
+
+TEST(RunLgscan, TheWholeRunIsTheModelsOnCommandLinesAsUsersTypeThem) {
+  // Logs of three kinds, each with command lines around its own callsigns:
+  // random logs, headers whose callsigns stand beside the ends of the ranges
+  // of callsign characters, and logs of about the size of the hints' sample.
+  for (std::uint32_t seed = 0; seed < 600; ++seed) {
+    std::string log;
+    const std::vector<std::string>* calls = nullptr;
+    switch (seed % 4) {
+      case 0:
+        log = testing_support::random_log(seed, 40);
+        calls = &testing_support::kRandomLogCalls;
+        break;
+      case 1:
+        log = testing_support::random_edge_log(seed, 30);
+        calls = &testing_support::kEdgeCalls;
+        break;
+      default:
+        log = testing_support::sample_sized_log(seed);
+        calls = &testing_support::kSampleCalls;
+        break;
+    }
+    const std::vector<std::string> drawn = testing_support::random_command_line(seed, *calls);
+    const std::vector<std::string_view> words(drawn.begin(), drawn.end());
+    const reference::Outcome expected = testing_support::model_run(words, log);
+    // Reads and writes of every size, down to one byte at a time now and
+    // then, and a list of two slots that keep 3 bits of a hash.
+    const std::size_t read_size = seed % 5 == 0 ? 1 : 1 + seed % 13 * 997;
+    textio::MemorySource source(log, read_size);
+    textio::StringSink out, err;
+    listing::Streams streams{source, out, err, read_size, 1 + seed % 11 * 50};
+    if (seed % 3 == 0) streams.list_sizes = {.first_table_slots = 2, .tag_bits = 3, .batch_lines = 3};
+    const reference::Outcome real{run_lgscan(words, streams), out.text(), err.text()};
+    ASSERT_EQ(real.status, expected.status) << "seed " << seed << ":" << quoted(words);
+    ASSERT_EQ(real.err, expected.err) << "seed " << seed << ":" << quoted(words);
+    ASSERT_EQ(real.out, expected.out) << "seed " << seed << ":" << quoted(words);
+  }
+}
+
 TEST(RunLgscan, WritesInLargeWritesWhileTheInputKeepsUp) {
   std::string input = "A>B:\n";
   std::string report = "Listing all messages received by B\r\n";
