@@ -105,18 +105,18 @@ TEST(RunLgscan, EveryLineIsWrittenBeforeTheReadAfterIt) {
   for (std::uint32_t seed = 0; seed < 70; ++seed) {
     const std::string input = testing_support::random_log(seed, 40);
     const auto& words = listings[seed % listings.size()];
-    const Selection selection = parse_command_line(words).selection;
-    const reference::Listing listing = testing_support::reference_of(parse_command_line(words));
+    const reference::Command command = reference::command(words);
+    const reference::Outcome expected = testing_support::model_run(words, input);
     for (const distinct::FoundLines::Sizes& sizes : list_sizes) {
       textio::StringSink out, err;
       const std::size_t read_size = 1 + seed % 4 * 50 + seed % 7;
-      WatchedSource source(input, read_size, out, listing, selection.banner);
+      WatchedSource source(input, read_size, out, command.listing, command.banner);
       listing::Streams streams{source, out, err, read_size};
       streams.input_may_wait = true;
       streams.list_sizes = sizes;
-      ASSERT_EQ(run_lgscan(words, streams), 0);
-      ASSERT_EQ(out.text(), reference::dos(selection.banner + reference::report(input, listing)))
-          << "seed " << seed << ", first table slots " << sizes.first_table_slots;
+      ASSERT_EQ(run_lgscan(words, streams), expected.status);
+      ASSERT_EQ(out.text(), expected.out) << "seed " << seed << ", first table slots " << sizes.first_table_slots;
+      ASSERT_EQ(err.text(), expected.err) << "seed " << seed;
     }
   }
 }
@@ -306,11 +306,9 @@ TEST(RunLgscan, HintsAtTheOptionThatWouldHaveFoundSomething) {
     textio::MemorySource source(c.input, 1000);
     textio::StringSink out, err;
     ASSERT_EQ(run_lgscan(c.words, {source, out, err}), 0) << c.name;
-    const CommandLine command = parse_command_line(c.words);
-    EXPECT_EQ(out.text(), reference::dos(command.selection.banner)) << c.name;
+    EXPECT_EQ(out.text(), reference::dos(reference::command(c.words).banner)) << c.name;
     EXPECT_EQ(err.text(), c.hint) << c.name;
-    const reference::Listing listing = testing_support::reference_of(command);
-    EXPECT_EQ(reference::hint(c.input, listing), c.hint) << c.name;
+    EXPECT_EQ(testing_support::model_run(c.words, c.input).err, c.hint) << c.name;
   }
   // A failed read gets its own diagnostic alone.
   Outcome failed = run({"-r", "n0xyz"}, monitor, EIO);
@@ -364,13 +362,9 @@ TEST(RunLgscan, SaysWhenACtrlZEndedTheTextBeforeItsEnd) {
       ASSERT_EQ(run_lgscan(c.words, {source, out, err, read_size}), 0) << c.name;
       EXPECT_EQ(err.text(), c.err) << c.name << ", read size " << read_size;
       // The report is what the text up to the Ctrl-Z lists.
-      const CommandLine command = parse_command_line(c.words);
-      const reference::Listing listing = testing_support::reference_of(command);
-      EXPECT_EQ(out.text(), reference::dos(command.selection.banner + reference::report(c.input, listing)))
-          << c.name;
-      std::string model;
-      for (const std::string& warning : command.warnings) model += "lgscan: " + warning + "\n";
-      EXPECT_EQ(model + reference::diagnostics(c.input, listing), c.err) << c.name;
+      const reference::Outcome model = testing_support::model_run(c.words, c.input);
+      EXPECT_EQ(out.text(), model.out) << c.name;
+      EXPECT_EQ(model.err, c.err) << c.name;
     }
   }
   // At a terminal the Ctrl-Z is how the log ends: nothing more is read.
@@ -441,6 +435,7 @@ TEST(RunLgscan, TellsATerminalUserHowToEndTheLog) {
   EXPECT_TRUE(err.text().starts_with("lgscan: reading the log from the terminal; end it with Ctrl-"))
       << err.text();
   EXPECT_EQ(std::count(err.text().begin(), err.text().end(), '\n'), 1);
+  EXPECT_EQ(err.text(), testing_support::model_run(words, "A>B:\nhello\n", true).err);
   // On one terminal the banner comes first.
   textio::MemorySource again("A>B:\nhello\n");
   textio::StringSink both;
