@@ -179,8 +179,8 @@ inline constexpr std::size_t kHintSample = 65536;
 
 // A log of about the size of the start that the hints look at: a first line
 // that sets a hint (a one-line header, an APRS message, lines that end in a
-// CR alone, a header in other letter case), filler, then a line that would
-// change the hint, placed so that its end lies within a line of byte 65,536;
+// CR alone, a header in other letter case), perhaps a line that would change
+// it, filler, then such a line again, placed so that its end lies within a line of byte 65,536;
 // now and then the log's last line, without a line feed. Among those lines:
 // headers on their own line, a line that ends in ':' with no '>' before it,
 // and headers made of bytes with the top bit set, which 7-bit text reads as
@@ -207,7 +207,9 @@ inline std::string sample_sized_log(std::uint32_t seed) {
                                           "x\x8ay",
                                           "",
                                           "n0xyz>k1abc:\x1a more"};
-  std::string log = std::string(kFirst[pick(5)]) + end;
+  std::string log = std::string(kFirst[pick(3) == 0 ? pick(5) : pick(2)]) + end;
+  // Another such line well inside the sample, now and then.
+  if (pick(2) == 0) log += std::string(kDeciding[pick(13)]) + end;
   const std::string deciding = std::string(kDeciding[pick(13)]);
   const std::string deciding_end = pick(6) == 0 ? "" : pick(5) == 0 ? "\n" : end;
   const bool last = deciding_end.empty() || pick(2) == 0;
@@ -245,6 +247,7 @@ inline std::vector<std::string> random_command_line(std::uint32_t seed, const st
                                           "abcdefghijklmno", "abcdefghijklmnop", "abcdefghijklmn*", "abcdefghijklmno*",
                                           "a,abcdefghijklmnop", "a b"};
   auto call = [&] {
+    if (pick(8) == 0) return std::string();
     if (pick(9) == 0) return std::string(kMistakes[pick(18)]);
     std::string word = calls[static_cast<std::size_t>(pick(static_cast<int>(calls.size())))];
     if (pick(5) == 0) word += "," + calls[static_cast<std::size_t>(pick(static_cast<int>(calls.size())))];
@@ -270,7 +273,7 @@ inline std::vector<std::string> random_command_line(std::uint32_t seed, const st
   if (pick(12) == 0) wanted += pick(2) == 0 ? -1 : 1;
   for (int k = 0; k < wanted; ++k) words.push_back(call());
   static const char* const kAfter[] = {"station.log", "--lf", "--exact", "-x", "", "-", "k1abc"};
-  for (int k = pick(5) == 0 ? 1 + pick(4) / 3 : 0; k > 0; --k) words.push_back(kAfter[pick(7)]);
+  for (int k = pick(4) == 0 ? 1 + pick(4) / 3 : 0; k > 0; --k) words.push_back(kAfter[pick(7)]);
   return words;
 }
 

@@ -268,6 +268,8 @@ TEST(RunLgscan, HintsAtTheOptionThatWouldHaveFoundSomething) {
       {"a selected header past the bytes looked at", {"-r", "n0xyz"}, far + "A>N0XYZ:\n", ""},
       {"no text after the colon", {"-r", "n0xyz"}, "A>B:", ""},
       {"a log with no header at all", {"-r", "n0xyz"}, "hello\n", ""},
+      {"a line that ends in ':' with no '>' before it", {"-r", "n0xyz"}, monitor + "note:\n", one_line},
+      {"a one-line header in a last line without a line feed", {"-r", "n0xyz"}, "hi\nA>B:hello", one_line},
       {"an APRS message", {"-r", "k1abc"}, monitor + message, aprs},
       {"an APRS message, whoever it names", {"-b", "n0xyz", "k1abc"}, message, aprs},
       {"an APRS message with --one-line", {"--one-line", "-t", "w2def", "k1abc"}, message, aprs},
@@ -422,6 +424,10 @@ TEST(RunLgscan, SaysWhenTheThirdWordIsIgnored) {
             "lgscan: the word '' is ignored; the log is read from standard input\n");
   EXPECT_EQ(run({"-s", "a", "--lf"}, "").err,
             "lgscan: the word '--lf' is ignored; options go before the selection\n");
+  // With an empty callsign too, both warnings, the ignored word's first.
+  EXPECT_EQ(run({"-r", "", "station.log"}, "").err,
+            "lgscan: the word 'station.log' is ignored; the log is read from standard input\n"
+            "lgscan: the callsign is empty, so every message is selected\n");
 }
 
 TEST(RunLgscan, TellsATerminalUserHowToEndTheLog) {
