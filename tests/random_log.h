@@ -11,13 +11,14 @@
 #ifndef LGSCAN_TESTS_RANDOM_LOG_H_
 #define LGSCAN_TESTS_RANDOM_LOG_H_
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <random>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "reference.h"
 
 namespace testing_support {
 
@@ -174,9 +175,6 @@ inline std::string random_edge_log(std::uint32_t seed, int lines) {
 // The callsigns of the command lines drawn for random_edge_log.
 inline const std::vector<std::string> kEdgeCalls = {"k1a", "b", "k1a-*", "k1*", "1a", "k1", "a"};
 
-// How much of the log's start the hints look at, as the manual gives it.
-inline constexpr std::size_t kHintSample = 65536;
-
 // A log of about the size of the start that the hints look at: a first line
 // that sets a hint (a one-line header, an APRS message, lines that end in a
 // CR alone, a header in other letter case), perhaps a line that would change
@@ -214,7 +212,7 @@ inline std::string sample_sized_log(std::uint32_t seed) {
   const std::string deciding_end = pick(6) == 0 ? "" : pick(5) == 0 ? "\n" : end;
   const bool last = deciding_end.empty() || pick(2) == 0;
   // The deciding line ends within 45 bytes of the sample's end, either way.
-  const std::size_t target = kHintSample + static_cast<std::size_t>(pick(91)) - 45 - deciding.size() -
+  const std::size_t target = reference::kSample + static_cast<std::size_t>(pick(91)) - 45 - deciding.size() -
                              deciding_end.size();
   while (log.size() + 80 < target) log += std::string(39, "filler text "[log.size() % 12]) + end;
   if (log.size() < target) log += std::string(target - log.size() - 1, 'f') + end;
