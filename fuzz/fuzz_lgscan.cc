@@ -124,9 +124,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // The reader, by the run's text rules.
   textio::MemorySource source(log, small);
-  textio::DosReader reader(source, small,
-                           listing.eight_bit ? textio::InputBits::kEightBit : textio::InputBits::kSevenBit,
-                           listing.cr_line_ends ? textio::CarriageReturns::kEndLines : textio::CarriageReturns::kDropped);
+  textio::DosReader reader(
+      source, small, listing.eight_bit ? textio::InputBits::kEightBit : textio::InputBits::kSevenBit,
+      listing.cr_line_ends ? textio::CarriageReturns::kEndLines : textio::CarriageReturns::kDropped);
   reference::CharReader plain(log, listing.eight_bit, listing.cr_line_ends);
   std::vector<std::string> expected;
   while (std::optional<std::string> line = plain.read_line()) expected.push_back(*line);

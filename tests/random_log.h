@@ -187,11 +187,8 @@ inline std::string sample_sized_log(std::uint32_t seed) {
   std::mt19937 rng(seed);
   auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<std::uint32_t>(n)); };
   const std::string end = pick(4) == 0 ? "\r" : "\n";
-  static const char* const kFirst[] = {"K1ABC>W2DEF,WIDE1-1*:hello",
-                                       "W2DEF>APRS,TCPIP*::K1ABC    :hello{01",
-                                       "2026-12-20 [0.3] w2def>k1abc:hi",
-                                       "A>B:",
-                                       "filler"};
+  static const char* const kFirst[] = {"K1ABC>W2DEF,WIDE1-1*:hello", "W2DEF>APRS,TCPIP*::K1ABC    :hello{01",
+                                       "2026-12-20 [0.3] w2def>k1abc:hi", "A>B:", "filler"};
   static const char* const kDeciding[] = {"A>B:",
                                           "n0xyz>k1abc:",
                                           "N0XYZ>W2DEF:",
@@ -212,8 +209,8 @@ inline std::string sample_sized_log(std::uint32_t seed) {
   const std::string deciding_end = pick(6) == 0 ? "" : pick(5) == 0 ? "\n" : end;
   const bool last = deciding_end.empty() || pick(2) == 0;
   // The deciding line ends within 45 bytes of the sample's end, either way.
-  const std::size_t target = reference::kSample + static_cast<std::size_t>(pick(91)) - 45 - deciding.size() -
-                             deciding_end.size();
+  const std::size_t target =
+      reference::kSample + static_cast<std::size_t>(pick(91)) - 45 - deciding.size() - deciding_end.size();
   while (log.size() + 80 < target) log += std::string(39, "filler text "[log.size() % 12]) + end;
   if (log.size() < target) log += std::string(target - log.size() - 1, 'f') + end;
   log += deciding + deciding_end;
@@ -225,7 +222,8 @@ inline std::string sample_sized_log(std::uint32_t seed) {
 inline const std::vector<std::string> kSampleCalls = {"k1abc", "w2def", "n0xyz", "K1ABC", "a", "b"};
 
 // The callsigns of the command lines drawn for random_log.
-inline const std::vector<std::string> kRandomLogCalls = {"a", "b", "xa", "calla", "callb", "a-1", "b/p", "n0call"};
+inline const std::vector<std::string> kRandomLogCalls = {"a",     "b",   "xa",  "calla",
+                                                         "callb", "a-1", "b/p", "n0call"};
 
 // The words of a command line as users type and mistype them, around the
 // callsigns `calls`: options, repeated ones, words that only begin like one
@@ -233,17 +231,33 @@ inline const std::vector<std::string> kRandomLogCalls = {"a", "b", "xa", "calla"
 // run-in selection, callsigns too few or too many, empty ones, lists and
 // patterns (good and bad), callsigns of 15 and 16 characters, and a third
 // word, so that an empty callsign and an ignored word warn at once.
-inline std::vector<std::string> random_command_line(std::uint32_t seed, const std::vector<std::string>& calls) {
+inline std::vector<std::string> random_command_line(std::uint32_t seed,
+                                                    const std::vector<std::string>& calls) {
   std::mt19937 rng(seed);
   auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<std::uint32_t>(n)); };
-  static const char* const kOptions[] = {"--exact", "--ignore-case", "--lf", "--one-line",
+  static const char* const kOptions[] = {"--exact", "--ignore-case", "--lf",   "--one-line",
                                          "--aprs",  "--cr",          "--8bit", "--messages"};
-  static const char* const kNearMisses[] = {"--exactly", "--one", "--lff",   "--",       "---exact", "--Exact",
-                                            "--exac",    "--8",   "--helps", "--version=1", "--one-line=", "-x"};
-  static const char* const kMistakes[] = {"",    "*",    "k1*b", "*a",    "**",       ",",
-                                          "a,",  ",a",   "a,,b", "-*",    "--lf",     "-x",
-                                          "abcdefghijklmno", "abcdefghijklmnop", "abcdefghijklmn*", "abcdefghijklmno*",
-                                          "a,abcdefghijklmnop", "a b"};
+  static const char* const kNearMisses[] = {"--exactly", "--one",       "--lff",       "--",
+                                            "---exact",  "--Exact",     "--exac",      "--8",
+                                            "--helps",   "--version=1", "--one-line=", "-x"};
+  static const char* const kMistakes[] = {"",
+                                          "*",
+                                          "k1*b",
+                                          "*a",
+                                          "**",
+                                          ",",
+                                          "a,",
+                                          ",a",
+                                          "a,,b",
+                                          "-*",
+                                          "--lf",
+                                          "-x",
+                                          "abcdefghijklmno",
+                                          "abcdefghijklmnop",
+                                          "abcdefghijklmn*",
+                                          "abcdefghijklmno*",
+                                          "a,abcdefghijklmnop",
+                                          "a b"};
   auto call = [&] {
     if (pick(8) == 0) return std::string();
     if (pick(9) == 0) return std::string(kMistakes[pick(18)]);
@@ -263,8 +277,8 @@ inline std::vector<std::string> random_command_line(std::uint32_t seed, const st
       words.push_back(kOptions[kind == 2 ? 0 : pick(8)]);
   }
   if (pick(40) == 0) words.push_back(pick(2) == 0 ? "--help" : "--version");
-  static const char* const kSelections[] = {"-r", "-s", "-t", "-b", "-received", "-rk1abc", "-tk1abc",
-                                            "-x", "-",  "-R", "k1abc", ""};
+  static const char* const kSelections[] = {"-r",      "-s", "-t", "-b", "-received", "-rk1abc",
+                                            "-tk1abc", "-x", "-",  "-R", "k1abc",     ""};
   const int selection = pick(8) == 0 ? pick(12) : pick(4);
   if (pick(30) != 0) words.push_back(kSelections[selection]);
   int wanted = selection == 2 || selection == 3 || selection == 6 ? 2 : 1;

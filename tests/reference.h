@@ -469,10 +469,11 @@ inline Command command(std::span<const std::string_view> words) {
   for (; at < words.size() && option_like(words[at]); ++at) {
     const std::string_view w = words[at];
     const std::pair<std::string_view, bool*> known[] = {
-        {"--exact", &exact},        {"--ignore-case", &l.ignore_case}, {"--lf", &c.lf},
-        {"--one-line", &l.one_line}, {"--aprs", &l.aprs},               {"--cr", &l.cr_line_ends},
-        {"--8bit", &l.eight_bit},   {"--messages", &l.whole_messages}, {"--help", &help},
-        {"--version", &version}};
+        {"--exact", &exact},      {"--ignore-case", &l.ignore_case},
+        {"--lf", &c.lf},          {"--one-line", &l.one_line},
+        {"--aprs", &l.aprs},      {"--cr", &l.cr_line_ends},
+        {"--8bit", &l.eight_bit}, {"--messages", &l.whole_messages},
+        {"--help", &help},        {"--version", &version}};
     bool* flag = nullptr;
     for (const auto& [option, set] : known)
       if (w == option) flag = set;
@@ -490,7 +491,8 @@ inline Command command(std::span<const std::string_view> words) {
   const std::size_t calls = name == "-r" || name == "-s" ? 1 : name == "-t" || name == "-b" ? 2 : 0;
   if (calls == 0) return usage(quote(rest[0]) + " is no selection; use -r, -s, -t or -b");
   for (std::size_t k = 1; k <= calls && k < rest.size(); ++k)
-    if (option_like(rest[k])) return usage(quote(rest[k]) + " is no callsign; options go before the selection");
+    if (option_like(rest[k]))
+      return usage(quote(rest[k]) + " is no callsign; options go before the selection");
   if (rest.size() <= calls)
     return usage(name + (calls == 1 ? " needs a callsign" : " needs two callsigns") +
                  (rest[0].size() > 2 ? " (a space goes between " + name + " and the callsign)" : ""));
@@ -513,7 +515,8 @@ inline Command command(std::span<const std::string_view> words) {
       more = comma != std::string_view::npos;
       const std::string_view call = word.substr(start, more ? comma - start : std::string_view::npos);
       start = comma + 1;
-      if (call.empty() && !word.empty()) return usage("the callsign list " + quote(word) + " holds an empty callsign");
+      if (call.empty() && !word.empty())
+        return usage("the callsign list " + quote(word) + " holds an empty callsign");
       if (call.size() > 15) return usage("the callsign " + quote(call) + " has more than 15 characters");
       const std::size_t star = call.find('*');
       if (star != std::string_view::npos && star != call.size() - 1)
@@ -554,7 +557,7 @@ inline Command command(std::span<const std::string_view> words) {
   }
   const bool empty[2] = {rest[1].empty(), calls == 2 && rest[2].empty()};
   if (empty[0] || empty[1]) {
-    const std::string which = calls == 1               ? "the callsign is empty"
+    const std::string which = calls == 1             ? "the callsign is empty"
                               : empty[0] && empty[1] ? "both callsigns are empty"
                               : empty[0]             ? "the first callsign is empty"
                                                      : "the second callsign is empty";
@@ -572,10 +575,6 @@ struct Outcome {
   std::string out;
   std::string err;
 };
-
-inline bool operator==(const Outcome& a, const Outcome& b) {
-  return a.status == b.status && a.out == b.out && a.err == b.err;
-}
 
 // The run of a command line on a log that is read to its end, from streams
 // that never fail. `help` and `version` are the texts of --help and

@@ -115,7 +115,8 @@ TEST(RunLgscan, EveryLineIsWrittenBeforeTheReadAfterIt) {
       streams.input_may_wait = true;
       streams.list_sizes = sizes;
       ASSERT_EQ(run_lgscan(words, streams), expected.status);
-      ASSERT_EQ(out.text(), expected.out) << "seed " << seed << ", first table slots " << sizes.first_table_slots;
+      ASSERT_EQ(out.text(), expected.out)
+          << "seed " << seed << ", first table slots " << sizes.first_table_slots;
       ASSERT_EQ(err.text(), expected.err) << "seed " << seed;
     }
   }
