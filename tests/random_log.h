@@ -154,7 +154,8 @@ inline std::vector<std::string> random_selection(std::uint32_t seed) {
 
 // A log of headers whose callsigns K1A, k1a and B stand beside each byte at
 // the ends of the ranges of callsign characters (A Z a z 0 9 - /) and beside
-// those just outside them (@ [ \ ` { . :), with body lines between them.
+// those just outside them (@ [ \ ` { . :), with body lines between them,
+// each its own, so that every header selected or not shows in the report.
 inline std::string random_edge_log(std::uint32_t seed, int lines) {
   std::mt19937 rng(seed);
   auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<std::uint32_t>(n)); };
@@ -167,7 +168,7 @@ inline std::string random_edge_log(std::uint32_t seed, int lines) {
     if (pick(2) == 0)
       log += call() + ">" + call() + (pick(4) == 0 ? ":text\n" : ":\n");
     else
-      log += "body " + std::to_string(pick(6)) + "\n";
+      log += "body " + std::to_string(i) + "\n";
   }
   return log;
 }

@@ -133,15 +133,16 @@ TEST(RunLgscan, TheWholeRunIsTheModelsOnCommandLinesAsUsersTypeThem) {
   // Logs of three kinds, each with command lines around its own callsigns:
   // random logs, headers whose callsigns stand beside the ends of the ranges
   // of callsign characters, and logs of about the size of the hints' sample.
-  for (std::uint32_t seed = 0; seed < 600; ++seed) {
+  for (std::uint32_t seed = 0; seed < 800; ++seed) {
     std::string log;
     const std::vector<std::string>* calls = nullptr;
-    switch (seed % 4) {
+    switch (seed % 5) {
       case 0:
         log = testing_support::random_log(seed, 40);
         calls = &testing_support::kRandomLogCalls;
         break;
       case 1:
+      case 2:
         log = testing_support::random_edge_log(seed, 30);
         calls = &testing_support::kEdgeCalls;
         break;
@@ -155,7 +156,7 @@ TEST(RunLgscan, TheWholeRunIsTheModelsOnCommandLinesAsUsersTypeThem) {
     const reference::Outcome expected = testing_support::model_run(words, log);
     // Reads and writes of every size, down to one byte at a time now and
     // then, and a list of two slots that keep 3 bits of a hash.
-    const std::size_t read_size = seed % 5 == 0 ? 1 : 1 + seed % 13 * 997;
+    const std::size_t read_size = seed % 7 == 0 ? 1 : 1 + seed % 13 * 997;
     textio::MemorySource source(log, read_size);
     textio::StringSink out, err;
     listing::Streams streams{source, out, err, read_size, 1 + seed % 11 * 50};
