@@ -152,23 +152,26 @@ inline std::vector<std::string> random_selection(std::uint32_t seed) {
   return words;
 }
 
-// A log of headers whose callsigns K1A, k1a and B stand beside each byte at
-// the ends of the ranges of callsign characters (A Z a z 0 9 - /) and beside
-// those just outside them (@ [ \ ` { . :), with body lines between them,
-// each its own, so that every header selected or not shows in the report.
-inline std::string random_edge_log(std::uint32_t seed, int lines) {
+// A log of headers whose callsigns, K1A most of them, stand beside each byte
+// at the ends of the ranges of callsign characters (A Z a z 0 9 - /) and
+// beside those just outside them (@ [ \ ` { . :): every log puts each of
+// them before a sender and after a receiver. Between the headers, body
+// lines, each its own, so that every header selected or not shows in the
+// report.
+inline std::string random_edge_log(std::uint32_t seed, int headers) {
   std::mt19937 rng(seed);
   auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<std::uint32_t>(n)); };
-  static const std::string_view kCalls[] = {"K1A", "k1a", "B"};
+  static const std::string_view kCalls[] = {"K1A", "K1A", "k1a", "B"};
   static const std::string_view kBeside = "AZaz09-/@[\\`{.:, ";
-  auto beside = [&] { return pick(3) == 0 ? std::string() : std::string(1, kBeside[pick(17)]); };
-  auto call = [&] { return beside() + std::string(kCalls[pick(3)]) + beside(); };
+  auto beside = [&](std::size_t k) { return std::string(1, kBeside[k % kBeside.size()]); };
+  auto call = [&] { return std::string(kCalls[pick(4)]); };
+  auto inner = [&] { return pick(2) == 0 ? std::string() : beside(static_cast<std::size_t>(pick(17))); };
   std::string log;
-  for (int i = 0; i < lines; ++i) {
-    if (pick(2) == 0)
-      log += call() + ">" + call() + (pick(4) == 0 ? ":text\n" : ":\n");
-    else
-      log += "body " + std::to_string(i) + "\n";
+  for (int i = 0; i < headers; ++i) {
+    const std::size_t k = static_cast<std::size_t>(i) + seed;
+    log += beside(k) + call() + inner() + ">" + inner() + call() + beside(k * 7) +
+           (pick(4) == 0 ? ":text\n" : ":\n");
+    log += "body " + std::to_string(i) + "\n";
   }
   return log;
 }
@@ -275,7 +278,7 @@ inline std::vector<std::string> random_command_line(std::uint32_t seed,
     else if (kind == 1 && !words.empty())
       words.push_back(words[static_cast<std::size_t>(pick(static_cast<int>(words.size())))]);
     else
-      words.push_back(kOptions[kind == 2 ? 0 : pick(8)]);
+      words.push_back(kOptions[kind == 2 || kind == 3 ? 0 : pick(8)]);
   }
   if (pick(40) == 0) words.push_back(pick(2) == 0 ? "--help" : "--version");
   static const char* const kSelections[] = {"-r",      "-s", "-t", "-b", "-received", "-rk1abc",

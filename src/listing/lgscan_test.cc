@@ -143,7 +143,7 @@ TEST(RunLgscan, TheWholeRunIsTheModelsOnCommandLinesAsUsersTypeThem) {
         break;
       case 1:
       case 2:
-        log = testing_support::random_edge_log(seed, 30);
+        log = testing_support::random_edge_log(seed, 20);
         calls = &testing_support::kEdgeCalls;
         break;
       default:
