@@ -206,11 +206,14 @@ inline std::string sample_sized_log(std::uint32_t seed) {
                                           "x\x8ay",
                                           "",
                                           "n0xyz>k1abc:\x1a more"};
-  std::string log = std::string(kFirst[pick(3) == 0 ? pick(5) : pick(2)]) + end;
+  std::string log = std::string(kFirst[pick(3) == 0 ? pick(5) : 2 * pick(2)]) + end;
   // Another such line well inside the sample, now and then.
   if (pick(2) == 0) log += std::string(kDeciding[pick(13)]) + end;
-  const std::string deciding = std::string(kDeciding[pick(13)]);
-  const std::string deciding_end = pick(6) == 0 ? "" : pick(5) == 0 ? "\n" : end;
+  // Half the time the last line, without a line feed, and then half the
+  // time an APRS message or a one-line header.
+  const bool unended = pick(2) == 0;
+  const std::string deciding = std::string(kDeciding[unended && pick(2) == 0 ? 3 + 3 * pick(2) : pick(13)]);
+  const std::string deciding_end = unended ? "" : pick(5) == 0 ? "\n" : end;
   const bool last = deciding_end.empty() || pick(2) == 0;
   // The deciding line ends within 45 bytes of the sample's end, either way.
   const std::size_t target =

@@ -282,6 +282,7 @@ TEST(RunLgscan, HintsAtTheOptionThatWouldHaveFoundSomething) {
        "W2DEF>APRS::K1ABC    :" + std::string(300, 'x') + "\n",
        aprs},
       {"a packet that is no message", {"-r", "n0xyz"}, "W2DEF>APRS::K1ABC:hello\n", one_line},
+      {"an APRS message in a last line without a line feed", {"-r", "n0xyz"}, "hi\n" + message.substr(0, 30), aprs},
       {"an APRS message past the bytes looked at", {"-r", "n0xyz"}, far + message, one_line},
       {"lines that end in a CR alone", {"-r", "n0xyz"}, "A>B:\rhello\r", cr},
       {"before the APRS hint", {"-r", "n0xyz"}, "W2DEF>APRS::K1ABC    :hello\r", cr},
