@@ -1,5 +1,6 @@
 // libFuzzer target: the whole command on fuzzer-chosen argument words and
-// input bytes, checked for what must hold of every run.
+// input bytes, checked against the model's whole run and for what must hold
+// of every run.
 //
 // Input layout: one byte that picks the number of words (its value mod 6)
 // and a small read size (1 to 16, from its upper bits), then the words, each
@@ -14,7 +15,6 @@
 
 #include "kernels/kernels.h"
 #include "line_pieces.h"
-#include "listing/command_line.h"
 #include "listing/lgscan.h"
 #include "reference.h"
 #include "reference_of.h"
@@ -104,47 +104,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   require(kernels::use(best) && kernels::active().level == best, "the best level is not the one in use");
   require(at_other.status == large.status && at_other.out == large.out && at_other.err == large.err,
           "another level of the kernels changed the result");
-  const listing::CommandLine command = listing::parse_command_line(words);
-  using Action = listing::CommandLine::Action;
-  auto text = [&](std::string_view lines) {
-    return command.lf_line_ends ? std::string(lines) : reference::dos(lines);
-  };
-  if (command.action != Action::kList) {
-    require(large.status == (command.action == Action::kUsage ? 255 : 0),
-            "the wrong status without a listing");
-    require(large.out == text(command.action == Action::kUsage  ? listing::usage_text()
-                              : command.action == Action::kHelp ? listing::help_text()
-                                                                : listing::version_text()),
-            "the text without a listing differs");
-    require(large.err.empty() == (command.action != Action::kUsage), "a usage text without its reason");
-    return 0;
-  }
-  const listing::Selection& selection = command.selection;
-  const reference::Listing listing = testing_support::reference_of(command);
-  require(large.status == 0, "a report without status 0");
-  // Memory streams never fail: the only messages are the command line's
-  // warnings, the note on a Ctrl-Z and the hint.
-  std::string messages;
-  for (const std::string& warning : command.warnings) messages += "lgscan: " + warning + "\n";
-  messages += reference::diagnostics(log, listing);
-  require(large.err == messages, "the diagnostics differ from the command line's and the log's");
-  const std::string banner = text(selection.banner);
-  require(large.out.compare(0, banner.size(), banner) == 0, "the report does not begin with the banner");
+  // The whole run is the model's: status, standard output and every line
+  // of standard error (memory streams never fail).
+  const reference::Outcome model = testing_support::model_run(words, log);
+  require(large.status == model.status, "the status differs from the model's");
+  require(large.err == model.err, "standard error differs from the model's");
+  require(large.out == model.out, "standard output differs from the model's");
+  const reference::Command command = reference::command(words);
+  if (command.action != reference::Command::Action::kList) return 0;
+  const reference::Listing& listing = command.listing;
+  const std::string banner = command.lf ? command.banner : reference::dos(command.banner);
   std::string_view report = std::string_view(large.out).substr(banner.size());
-  if (!command.lf_line_ends) check_dos_text(report, command.eight_bit);
-  require(report == text(reference::report(log, listing)), "the report differs from the reference");
+  if (!command.lf) check_dos_text(report, listing.eight_bit);
   // With --one-line, the text after a long header's address is shorter than
   // a piece, and runs together with the next piece into a line that may
   // stand elsewhere too; with --aprs every line is whole.
-  if (!selection.between_mode && !command.whole_messages && (!selection.one_line || selection.aprs))
+  if (!listing.between_mode && !listing.whole_messages && (!listing.one_line || listing.aprs))
     check_no_repeats(report);
 
   // The reader, by the run's text rules.
   textio::MemorySource source(log, small);
-  textio::DosReader reader(source, small,
-                           command.eight_bit ? textio::InputBits::kEightBit : textio::InputBits::kSevenBit,
-                           command.cr_line_ends ? textio::CarriageReturns::kEndLines : textio::CarriageReturns::kDropped);
-  reference::CharReader plain(log, command.eight_bit, command.cr_line_ends);
+  textio::DosReader reader(
+      source, small, listing.eight_bit ? textio::InputBits::kEightBit : textio::InputBits::kSevenBit,
+      listing.cr_line_ends ? textio::CarriageReturns::kEndLines : textio::CarriageReturns::kDropped);
+  reference::CharReader plain(log, listing.eight_bit, listing.cr_line_ends);
   std::vector<std::string> expected;
   while (std::optional<std::string> line = plain.read_line()) expected.push_back(*line);
   require(testing_support::line_pieces(reader) == expected,

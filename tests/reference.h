@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -432,6 +434,187 @@ inline std::string dos(std::string_view text) {
     out += c;
   }
   return out;
+}
+
+// What a command line asks for: a listing, the help text, the version, or
+// the usage text with what is wrong.
+struct Command {
+  enum class Action { kList, kHelp, kVersion, kUsage };
+  Action action = Action::kUsage;
+  Listing listing;
+  std::string banner;
+  // Lines for standard error, each without "lgscan: " and its line feed.
+  std::vector<std::string> warnings;
+  std::string problem;
+  // --lf, among the options read before any problem.
+  bool lf = false;
+};
+
+// The words of a command line: options first, each a whole word that
+// begins with "--", then the selection, recognised by its first two
+// characters, then its callsigns, each a list joined by commas.
+inline Command command(std::span<const std::string_view> words) {
+  Command c;
+  Listing& l = c.listing;
+  auto usage = [&c](std::string problem) {
+    c.action = Command::Action::kUsage;
+    c.problem = std::move(problem);
+    return c;
+  };
+  auto quote = [](std::string_view word) { return "'" + std::string(word) + "'"; };
+  auto option_like = [](std::string_view word) { return word.substr(0, 2) == "--"; };
+
+  bool help = false, version = false, exact = false;
+  std::size_t at = 0;
+  for (; at < words.size() && option_like(words[at]); ++at) {
+    const std::string_view w = words[at];
+    const std::pair<std::string_view, bool*> known[] = {
+        {"--exact", &exact},      {"--ignore-case", &l.ignore_case},
+        {"--lf", &c.lf},          {"--one-line", &l.one_line},
+        {"--aprs", &l.aprs},      {"--cr", &l.cr_line_ends},
+        {"--8bit", &l.eight_bit}, {"--messages", &l.whole_messages},
+        {"--help", &help},        {"--version", &version}};
+    bool* flag = nullptr;
+    for (const auto& [option, set] : known)
+      if (w == option) flag = set;
+    if (!flag) return usage("unknown option " + quote(w));
+    *flag = true;
+  }
+  if (help || version) {
+    c.action = help ? Command::Action::kHelp : Command::Action::kVersion;
+    return c;
+  }
+  if (words.empty()) return usage("no words given");
+  const std::span<const std::string_view> rest = words.subspan(at);
+  if (rest.empty()) return usage("no selection given; use -r, -s, -t or -b");
+  const std::string name(rest[0].substr(0, 2));
+  const std::size_t calls = name == "-r" || name == "-s" ? 1 : name == "-t" || name == "-b" ? 2 : 0;
+  if (calls == 0) return usage(quote(rest[0]) + " is no selection; use -r, -s, -t or -b");
+  for (std::size_t k = 1; k <= calls && k < rest.size(); ++k)
+    if (option_like(rest[k]))
+      return usage(quote(rest[k]) + " is no callsign; options go before the selection");
+  if (rest.size() <= calls)
+    return usage(name + (calls == 1 ? " needs a callsign" : " needs two callsigns") +
+                 (rest[0].size() > 2 ? " (a space goes between " + name + " and the callsign)" : ""));
+  // After the callsigns: the word that -r and -s ignore, or too many.
+  std::string extra;
+  bool options = false;
+  for (std::size_t k = 1 + calls; k < rest.size(); ++k) {
+    extra += (extra.empty() ? "" : " ") + quote(rest[k]);
+    options = options || option_like(rest[k]);
+  }
+  const std::string why = options ? "options go before the selection" : "the log is read from standard input";
+  if (rest.size() > 3) return usage("too many words: " + extra + "; " + why);
+
+  std::vector<Call> lists[2];
+  for (std::size_t k = 0; k < calls; ++k) {
+    const std::string_view word = rest[1 + k];
+    std::size_t start = 0;
+    for (bool more = true; more;) {
+      const std::size_t comma = word.find(',', start);
+      more = comma != std::string_view::npos;
+      const std::string_view call = word.substr(start, more ? comma - start : std::string_view::npos);
+      start = comma + 1;
+      if (call.empty() && !word.empty())
+        return usage("the callsign list " + quote(word) + " holds an empty callsign");
+      if (call.size() > 15) return usage("the callsign " + quote(call) + " has more than 15 characters");
+      const std::size_t star = call.find('*');
+      if (star != std::string_view::npos && star != call.size() - 1)
+        return usage("the callsign " + quote(call) + " has a '*' before its end");
+      Call model{upper(std::string(call.substr(0, star))), 0, exact};
+      if (star != std::string_view::npos) {
+        model.whole = true;
+        model.star = '*';
+        if (!model.text.empty() && model.text.back() == '-') {
+          model.star = '-';
+          model.text.pop_back();
+        }
+      }
+      lists[k].push_back(model);
+    }
+  }
+
+  c.action = Command::Action::kList;
+  if (l.aprs) l.one_line = true;
+  if (calls == 1 && rest.size() == 3) c.warnings.push_back("the word " + extra + " is ignored; " + why);
+  const std::vector<Call> anyone = {Call{}};
+  const std::string first = upper(std::string(rest[1]));
+  const std::string second = calls == 2 ? upper(std::string(rest[2])) : "";
+  l.names_receiver = name != "-s";
+  if (name == "-r") {
+    l.directions = {{anyone, lists[0]}};
+    c.banner = "Listing all messages received by " + first + "\n";
+  } else if (name == "-s") {
+    l.directions = {{lists[0], anyone}};
+    c.banner = "Listing all messages sent by " + first + "\n";
+  } else if (name == "-t") {
+    l.directions = {{lists[0], lists[1]}};
+    c.banner = "Listing all messages sent by " + first + " to " + second + "\n";
+  } else {
+    l.between_mode = true;
+    l.directions = {{lists[0], lists[1]}, {lists[1], lists[0]}};
+    c.banner = "Listing all messages sent between " + first + " and " + second + "\n";
+  }
+  const bool empty[2] = {rest[1].empty(), calls == 2 && rest[2].empty()};
+  if (empty[0] || empty[1]) {
+    const std::string which = calls == 1             ? "the callsign is empty"
+                              : empty[0] && empty[1] ? "both callsigns are empty"
+                              : empty[0]             ? "the first callsign is empty"
+                                                     : "the second callsign is empty";
+    const bool every = calls == 1 || (empty[0] && empty[1]);
+    c.warnings.push_back(which + (exact ? "; with --exact only a header without a callsign there is selected"
+                                  : every ? ", so every message is selected"
+                                          : ", so it stands for every station"));
+  }
+  return c;
+}
+
+// What a whole run writes and returns.
+struct Outcome {
+  int status = 0;
+  std::string out;
+  std::string err;
+};
+
+// The run of a command line on a log that is read to its end, from streams
+// that never fail. `help` and `version` are the texts of --help and
+// --version; the usage text is the help text's lines that begin with
+// "Usage:".
+inline Outcome run(std::span<const std::string_view> words, std::string_view input, std::string_view help,
+                   std::string_view version, bool input_is_terminal = false) {
+  const Command c = command(words);
+  auto text = [&](std::string_view lines) { return c.lf ? std::string(lines) : dos(lines); };
+  switch (c.action) {
+    case Command::Action::kHelp:
+      return {0, text(help), ""};
+    case Command::Action::kVersion:
+      return {0, text(version), ""};
+    case Command::Action::kUsage: {
+      std::string usage;
+      for (std::size_t at = 0; at < help.size();) {
+        const std::size_t end = std::min(help.find('\n', at), help.size() - 1) + 1;
+        if (help.substr(at, 6) == "Usage:") usage += help.substr(at, end - at);
+        at = end;
+      }
+      return {255, text(usage), "lgscan: " + c.problem + "\n"};
+    }
+    case Command::Action::kList:
+      break;
+  }
+  Outcome outcome{0, text(c.banner + report(input, c.listing)), ""};
+  for (const std::string& warning : c.warnings) outcome.err += "lgscan: " + warning + "\n";
+  if (input_is_terminal) {
+#ifdef _WIN32
+    outcome.err += "lgscan: reading the log from the terminal; end it with Ctrl-Z then Enter\n";
+#else
+    outcome.err += "lgscan: reading the log from the terminal; end it with Ctrl-D\n";
+#endif
+    // There a Ctrl-Z is how the log ends: nothing after it is read.
+    outcome.err += hint(input, c.listing);
+  } else {
+    outcome.err += diagnostics(input, c.listing);
+  }
+  return outcome;
 }
 
 }  // namespace reference

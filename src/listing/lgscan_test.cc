@@ -107,20 +107,73 @@ TEST(RunLgscan, EveryLineIsWrittenBeforeTheReadAfterIt) {
   for (std::uint32_t seed = 0; seed < 70; ++seed) {
     const std::string input = testing_support::random_log(seed, 40);
     const auto& words = listings[seed % listings.size()];
-    const Selection selection = parse_command_line(words).selection;
-    const reference::Listing listing = testing_support::reference_of(parse_command_line(words));
+    const reference::Command command = reference::command(words);
+    const reference::Outcome expected = testing_support::model_run(words, input);
     for (const distinct::FoundLines::Sizes& sizes : list_sizes) {
       textio::StringSink out, err;
       const std::size_t read_size = 1 + seed % 4 * 50 + seed % 7;
-      WatchedSource source(input, read_size, out, listing, selection.banner);
+      WatchedSource source(input, read_size, out, command.listing, command.banner);
       listing::Streams streams{source, out, err, read_size};
       streams.input_may_wait = true;
       streams.list_sizes = sizes;
+<<<<<<< HEAD
       ASSERT_EQ(run_lgscan(words, streams), 0);
       ASSERT_EQ(out.text(), reference::dos(selection.banner + reference::report(input, listing)))
           << "seed " << seed << ", first table slots " << sizes.first_table_slots << ", blocks of "
           << sizes.block_bytes;
+=======
+      ASSERT_EQ(run_lgscan(words, streams), expected.status);
+      ASSERT_EQ(out.text(), expected.out)
+          << "seed " << seed << ", first table slots " << sizes.first_table_slots;
+      ASSERT_EQ(err.text(), expected.err) << "seed " << seed;
+>>>>>>> i27-model
     }
+  }
+}
+
+// The words as a shell would quote them, for a failure's message.
+std::string quoted(const std::vector<std::string_view>& words) {
+  std::string line;
+  for (std::string_view word : words) line += " '" + std::string(word) + "'";
+  return line;
+}
+
+TEST(RunLgscan, TheWholeRunIsTheModelsOnCommandLinesAsUsersTypeThem) {
+  // Logs of three kinds, each with command lines around its own callsigns:
+  // random logs, headers whose callsigns stand beside the ends of the ranges
+  // of callsign characters, and logs of about the size of the hints' sample.
+  for (std::uint32_t seed = 0; seed < 800; ++seed) {
+    std::string log;
+    const std::vector<std::string>* calls = nullptr;
+    switch (seed % 5) {
+      case 0:
+        log = testing_support::random_log(seed, 40);
+        calls = &testing_support::kRandomLogCalls;
+        break;
+      case 1:
+      case 2:
+        log = testing_support::random_edge_log(seed, 20);
+        calls = &testing_support::kEdgeCalls;
+        break;
+      default:
+        log = testing_support::sample_sized_log(seed);
+        calls = &testing_support::kSampleCalls;
+        break;
+    }
+    const std::vector<std::string> drawn = testing_support::random_command_line(seed, *calls);
+    const std::vector<std::string_view> words(drawn.begin(), drawn.end());
+    const reference::Outcome expected = testing_support::model_run(words, log);
+    // Reads and writes of every size, down to one byte at a time now and
+    // then, and a list of two slots that keep 3 bits of a hash.
+    const std::size_t read_size = seed % 7 == 0 ? 1 : 1 + seed % 13 * 997;
+    textio::MemorySource source(log, read_size);
+    textio::StringSink out, err;
+    listing::Streams streams{source, out, err, read_size, 1 + seed % 11 * 50};
+    if (seed % 3 == 0) streams.list_sizes = {.first_table_slots = 2, .tag_bits = 3, .batch_lines = 3};
+    const reference::Outcome real{run_lgscan(words, streams), out.text(), err.text()};
+    ASSERT_EQ(real.status, expected.status) << "seed " << seed << ":" << quoted(words);
+    ASSERT_EQ(real.err, expected.err) << "seed " << seed << ":" << quoted(words);
+    ASSERT_EQ(real.out, expected.out) << "seed " << seed << ":" << quoted(words);
   }
 }
 
@@ -226,6 +279,8 @@ TEST(RunLgscan, HintsAtTheOptionThatWouldHaveFoundSomething) {
       {"a selected header past the bytes looked at", {"-r", "n0xyz"}, far + "A>N0XYZ:\n", ""},
       {"no text after the colon", {"-r", "n0xyz"}, "A>B:", ""},
       {"a log with no header at all", {"-r", "n0xyz"}, "hello\n", ""},
+      {"a line that ends in ':' with no '>' before it", {"-r", "n0xyz"}, monitor + "note:\n", one_line},
+      {"a one-line header in a last line without a line feed", {"-r", "n0xyz"}, "hi\nA>B:hello", one_line},
       {"an APRS message", {"-r", "k1abc"}, monitor + message, aprs},
       {"an APRS message, whoever it names", {"-b", "n0xyz", "k1abc"}, message, aprs},
       {"an APRS message with --one-line", {"--one-line", "-t", "w2def", "k1abc"}, message, aprs},
@@ -236,6 +291,10 @@ TEST(RunLgscan, HintsAtTheOptionThatWouldHaveFoundSomething) {
        "W2DEF>APRS::K1ABC    :" + std::string(300, 'x') + "\n",
        aprs},
       {"a packet that is no message", {"-r", "n0xyz"}, "W2DEF>APRS::K1ABC:hello\n", one_line},
+      {"an APRS message in a last line without a line feed",
+       {"-r", "n0xyz"},
+       "hi\n" + message.substr(0, 30),
+       aprs},
       {"an APRS message past the bytes looked at", {"-r", "n0xyz"}, far + message, one_line},
       {"lines that end in a CR alone", {"-r", "n0xyz"}, "A>B:\rhello\r", cr},
       {"before the APRS hint", {"-r", "n0xyz"}, "W2DEF>APRS::K1ABC    :hello\r", cr},
@@ -264,11 +323,9 @@ TEST(RunLgscan, HintsAtTheOptionThatWouldHaveFoundSomething) {
     textio::MemorySource source(c.input, 1000);
     textio::StringSink out, err;
     ASSERT_EQ(run_lgscan(c.words, {source, out, err}), 0) << c.name;
-    const CommandLine command = parse_command_line(c.words);
-    EXPECT_EQ(out.text(), reference::dos(command.selection.banner)) << c.name;
+    EXPECT_EQ(out.text(), reference::dos(reference::command(c.words).banner)) << c.name;
     EXPECT_EQ(err.text(), c.hint) << c.name;
-    const reference::Listing listing = testing_support::reference_of(command);
-    EXPECT_EQ(reference::hint(c.input, listing), c.hint) << c.name;
+    EXPECT_EQ(testing_support::model_run(c.words, c.input).err, c.hint) << c.name;
   }
   // A failed read gets its own diagnostic alone.
   Outcome failed = run({"-r", "n0xyz"}, monitor, EIO);
@@ -322,13 +379,9 @@ TEST(RunLgscan, SaysWhenACtrlZEndedTheTextBeforeItsEnd) {
       ASSERT_EQ(run_lgscan(c.words, {source, out, err, read_size}), 0) << c.name;
       EXPECT_EQ(err.text(), c.err) << c.name << ", read size " << read_size;
       // The report is what the text up to the Ctrl-Z lists.
-      const CommandLine command = parse_command_line(c.words);
-      const reference::Listing listing = testing_support::reference_of(command);
-      EXPECT_EQ(out.text(), reference::dos(command.selection.banner + reference::report(c.input, listing)))
-          << c.name;
-      std::string model;
-      for (const std::string& warning : command.warnings) model += "lgscan: " + warning + "\n";
-      EXPECT_EQ(model + reference::diagnostics(c.input, listing), c.err) << c.name;
+      const reference::Outcome model = testing_support::model_run(c.words, c.input);
+      EXPECT_EQ(out.text(), model.out) << c.name;
+      EXPECT_EQ(model.err, c.err) << c.name;
     }
   }
   // At a terminal the Ctrl-Z is how the log ends: nothing more is read.
@@ -386,6 +439,10 @@ TEST(RunLgscan, SaysWhenTheThirdWordIsIgnored) {
             "lgscan: the word '' is ignored; the log is read from standard input\n");
   EXPECT_EQ(run({"-s", "a", "--lf"}, "").err,
             "lgscan: the word '--lf' is ignored; options go before the selection\n");
+  // With an empty callsign too, both warnings, the ignored word's first.
+  EXPECT_EQ(run({"-r", "", "station.log"}, "").err,
+            "lgscan: the word 'station.log' is ignored; the log is read from standard input\n"
+            "lgscan: the callsign is empty, so every message is selected\n");
 }
 
 TEST(RunLgscan, TellsATerminalUserHowToEndTheLog) {
@@ -399,6 +456,7 @@ TEST(RunLgscan, TellsATerminalUserHowToEndTheLog) {
   EXPECT_TRUE(err.text().starts_with("lgscan: reading the log from the terminal; end it with Ctrl-"))
       << err.text();
   EXPECT_EQ(std::count(err.text().begin(), err.text().end(), '\n'), 1);
+  EXPECT_EQ(err.text(), testing_support::model_run(words, "A>B:\nhello\n", true).err);
   // On one terminal the banner comes first.
   textio::MemorySource again("A>B:\nhello\n");
   textio::StringSink both;

@@ -9,7 +9,6 @@
 #include "listing/header_rule.h"
 #include "random_log.h"
 #include "reference.h"
-#include "reference_of.h"
 #include "textio/memory_stream.h"
 
 namespace listing {
@@ -489,8 +488,7 @@ TEST(ScanLog, AprsTextsWithoutTheirNumbersFillTheirRoomWithinAWindow) {
     log += "W2DEF>APRS::K1ABC    :message number " + std::to_string(i) + " of many{" +
            std::to_string(i % 100) + "\n";
   const std::vector<std::string_view> words = {"--aprs", "-r", "k1abc"};
-  const std::string expected =
-      reference::report(log, testing_support::reference_of(parse_command_line(words)));
+  const std::string expected = reference::report(log, reference::command(words).listing);
   testing_support::at_every_level([&] {
     EXPECT_EQ(scan(words, log, std::size_t{1} << 20), expected);
     EXPECT_EQ(scan(words, log, std::size_t{1} << 20, kTinyList), expected);
@@ -605,8 +603,7 @@ TEST(ScanLog, AgreesWithTheReferenceOnRandomLogs) {
       } else {
         words.insert(words.end(), drawn.begin(), drawn.end());
       }
-      std::string expected =
-          reference::report(input, testing_support::reference_of(parse_command_line(words)));
+      std::string expected = reference::report(input, reference::command(words).listing);
       std::size_t read_size = 1 + rng() % (seed % 2 ? 10 : 2000);
       ASSERT_EQ(scan(words, input, read_size), expected) << "seed " << seed << ", read size " << read_size;
       ASSERT_EQ(scan(words, input, read_size, kTinyList), expected) << "seed " << seed << ", tiny list";
