@@ -54,22 +54,22 @@ std::vector<Log> logs() {
 
 const std::vector<std::vector<std::size_t>> kReadSizes = {{1}, {2}, {1, 3, 64}, {4096}, {1 << 16}};
 
+// The model's report of a run that reads `input` and then its end.
 std::string listed(const Log& log, std::string_view input) {
-  const CommandLine command = log.command();
-  return reference::dos(command.selection.banner +
-                        reference::report(input, testing_support::reference_of(command)));
+  return testing_support::model_run(log.word_views(), input).out;
 }
 
 // What a run says on standard error before it reads the log.
 std::string warnings(const Log& log) {
   std::string lines;
-  for (const std::string& warning : log.command().warnings) lines += "lgscan: " + warning + "\n";
+  for (const std::string& warning : reference::command(log.word_views()).warnings)
+    lines += "lgscan: " + warning + "\n";
   return lines;
 }
 
 // What a run that reads the whole log says on standard error.
 std::string diagnostics(const Log& log, std::string_view input) {
-  return warnings(log) + reference::diagnostics(input, testing_support::reference_of(log.command()));
+  return testing_support::model_run(log.word_views(), input).err;
 }
 
 std::string read_failure(const Log& log, int error) {

@@ -116,17 +116,10 @@ TEST(RunLgscan, EveryLineIsWrittenBeforeTheReadAfterIt) {
       listing::Streams streams{source, out, err, read_size};
       streams.input_may_wait = true;
       streams.list_sizes = sizes;
-<<<<<<< HEAD
-      ASSERT_EQ(run_lgscan(words, streams), 0);
-      ASSERT_EQ(out.text(), reference::dos(selection.banner + reference::report(input, listing)))
-          << "seed " << seed << ", first table slots " << sizes.first_table_slots << ", blocks of "
-          << sizes.block_bytes;
-=======
       ASSERT_EQ(run_lgscan(words, streams), expected.status);
-      ASSERT_EQ(out.text(), expected.out)
-          << "seed " << seed << ", first table slots " << sizes.first_table_slots;
+      ASSERT_EQ(out.text(), expected.out) << "seed " << seed << ", first table slots "
+                                          << sizes.first_table_slots << ", blocks of " << sizes.block_bytes;
       ASSERT_EQ(err.text(), expected.err) << "seed " << seed;
->>>>>>> i27-model
     }
   }
 }
