@@ -222,7 +222,8 @@ LGSCAN_AVX2 bool same_line_avx2(PaddedText a, PaddedText b) {
 
 // One or two patterns by their first and last bytes, as the other levels
 // do; four and eight by the table of slots of each half of the bytes at 0
-// and at the set's probe, two shuffles each, whatever the count.
+// and at the set's probe, two shuffles each, whatever the count, or for
+// the byte at 0 one compare where every pattern begins with it.
 LGSCAN_AVX2 HeaderStop find_header_avx2(const PatternSet& set, PaddedText window, std::size_t piece_from,
                                         std::size_t from) {
   return detail::dispatch_on_pattern_count(set, [&](auto count) LGSCAN_AVX2 {
@@ -246,24 +247,33 @@ LGSCAN_AVX2 HeaderStop find_header_avx2(const PatternSet& set, PaddedText window
           _mm256_shuffle_epi8(low, _mm256_and_si256(bytes, low_nibble)),
           _mm256_shuffle_epi8(high, _mm256_and_si256(_mm256_srli_epi16(bytes, 4), low_nibble)));
     };
-    auto half = [&](const char* p) LGSCAN_AVX2 {
-      __m256i hits = _mm256_setzero_si256();
-      if constexpr (kCount >= 4) {
-        const __m256i slots = _mm256_and_si256(slots_of(load256(p), low_at_start, high_at_start),
-                                               slots_of(load256(p + set.probe), low_at_probe, high_at_probe));
-        hits = _mm256_xor_si256(_mm256_cmpeq_epi8(slots, hits), _mm256_set1_epi8(-1));
-      } else {
-        for (std::size_t k = 0; k < kCount; ++k)
-          hits = _mm256_or_si256(hits, _mm256_and_si256(_mm256_cmpeq_epi8(load256(p), firsts[k]),
-                                                        _mm256_cmpeq_epi8(load256(p + ends[k]), lasts[k])));
-      }
-      return std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(hits))};
+    // Where the patterns share their first byte, four and eight compare it.
+    auto search = [&](auto shared_start) LGSCAN_AVX2 {
+      auto half = [&](const char* p) LGSCAN_AVX2 {
+        __m256i hits = _mm256_setzero_si256();
+        if constexpr (kCount >= 4) {
+          const __m256i at_start = decltype(shared_start)::value
+                                       ? _mm256_cmpeq_epi8(load256(p), firsts[0])
+                                       : slots_of(load256(p), low_at_start, high_at_start);
+          const __m256i slots =
+              _mm256_and_si256(at_start, slots_of(load256(p + set.probe), low_at_probe, high_at_probe));
+          hits = _mm256_xor_si256(_mm256_cmpeq_epi8(slots, hits), _mm256_set1_epi8(-1));
+        } else {
+          for (std::size_t k = 0; k < kCount; ++k)
+            hits = _mm256_or_si256(hits, _mm256_and_si256(_mm256_cmpeq_epi8(load256(p), firsts[k]),
+                                                          _mm256_cmpeq_epi8(load256(p + ends[k]), lasts[k])));
+        }
+        return std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(hits))};
+      };
+      return detail::find_header_by_blocks<kCount>(
+          set, window, piece_from, from,
+          [&](const char* p) LGSCAN_AVX2 { return half(p) | half(p + 32) << 32; },
+          [](const char* p) LGSCAN_AVX2 { return line_feed_bits_avx2_raw(p); },
+          [](const char* p, const char* q, std::size_t n) LGSCAN_AVX2 { return differ_avx2(p, q, n); });
     };
-    return detail::find_header_by_blocks<kCount>(
-        set, window, piece_from, from,
-        [&](const char* p) LGSCAN_AVX2 { return half(p) | half(p + 32) << 32; },
-        [](const char* p) LGSCAN_AVX2 { return line_feed_bits_avx2_raw(p); },
-        [](const char* p, const char* q, std::size_t n) LGSCAN_AVX2 { return differ_avx2(p, q, n); });
+    if constexpr (kCount >= 4)
+      if (set.shared_start) return search(std::true_type{});
+    return search(std::false_type{});
   });
 }
 

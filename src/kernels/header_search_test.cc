@@ -94,7 +94,9 @@ TEST(FindHeader, StopsWhereAPieceAtATimeDoesInHeadersOrInAnyLine) {
         // Bytes with the top bit set, and a pattern of one byte, at the
         // places that four or more patterns are filtered by.
         {">\xC9\xC9\xC9", "\xC9>", ">", "A>\xC9"},
-        {"\xC9K1>", "\x9CK1>", "K\xC9>", ">K1\xC9", ">K1\x9C"}};
+        {"\xC9K1>", "\x9CK1>", "K\xC9>", ">K1\xC9", ">K1\x9C"},
+        // Eight that begin with the same byte, as a list of receivers do.
+        {">K1ABC", ">K1", ">N0XYZ-7", ">KA", ">B", ">\xC9", ">Z-7", ">X"}};
     std::mt19937 rng(3);
     for (const auto stop_in : {PatternSet::Stop::kInHeaders, PatternSet::Stop::kInAnyLine})
       for (const auto& patterns : pattern_sets) {

@@ -179,6 +179,7 @@ PatternSet::PatternSet(std::span<const std::string_view> given, Stop stop_at)
     assert(stop == Stop::kInAnyLine || pattern.find('>') != std::string_view::npos);
     assert(pattern.find('\n') >= pattern.size() - 1);
     sizes[k] = pattern.size();
+    shared_start = shared_start && pattern[0] == given[0][0];
     std::memcpy(padded[k].data(), pattern.data(), pattern.size());
   }
   for (std::size_t k = count; k < kMost; ++k) {

@@ -58,6 +58,9 @@ struct PatternSet {
   // byte there. A position is a candidate where one slot's bit is in all
   // four entries, so that both bytes are that pattern's.
   std::size_t probe = 0;
+  // Whether every pattern begins with the same byte, as a list of
+  // receivers' ">CALL" do: the filter then compares the byte at 0 instead.
+  bool shared_start = true;
   enum Nibbles { kLowAtStart, kHighAtStart, kLowAtProbe, kHighAtProbe };
   alignas(16) std::array<std::array<std::uint8_t, 16>, 4> slots_by_nibble{};
 };
