@@ -235,45 +235,55 @@ LGSCAN_AVX2 HeaderStop find_header_avx2(const PatternSet& set, PaddedText window
       lasts[k] = _mm256_set1_epi8(set.padded[k][set.sizes[k] - 1]);
       ends[k] = set.sizes[k] - 1;
     }
-    auto table = [&](PatternSet::Nibbles which) LGSCAN_AVX2 {
-      return _mm256_broadcastsi128_si256(
-          _mm_load_si128(reinterpret_cast<const __m128i*>(set.slots_by_nibble[which].data())));
+    auto search = [&](auto candidates) LGSCAN_AVX2 {
+      return detail::find_header_by_blocks<kCount>(
+          set, window, piece_from, from, candidates,
+          [](const char* p) LGSCAN_AVX2 { return line_feed_bits_avx2_raw(p); },
+          [](const char* p, const char* q, std::size_t n) LGSCAN_AVX2 { return differ_avx2(p, q, n); });
     };
-    const __m256i low_at_start = table(PatternSet::kLowAtStart), high_at_start = table(PatternSet::kHighAtStart);
-    const __m256i low_at_probe = table(PatternSet::kLowAtProbe), high_at_probe = table(PatternSet::kHighAtProbe);
-    const __m256i low_nibble = _mm256_set1_epi8(0x0F);
-    auto slots_of = [&](__m256i bytes, __m256i low, __m256i high) LGSCAN_AVX2 {
-      return _mm256_and_si256(
-          _mm256_shuffle_epi8(low, _mm256_and_si256(bytes, low_nibble)),
-          _mm256_shuffle_epi8(high, _mm256_and_si256(_mm256_srli_epi16(bytes, 4), low_nibble)));
+    auto of_halves = [](auto half) LGSCAN_AVX2 {
+      return [half](const char* p) LGSCAN_AVX2 { return half(p) | half(p + 32) << 32; };
     };
-    // Where the patterns share their first byte, four and eight compare it.
-    auto search = [&](auto shared_start) LGSCAN_AVX2 {
-      auto half = [&](const char* p) LGSCAN_AVX2 {
+    auto movemask = [](__m256i hits) LGSCAN_AVX2 {
+      return std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(hits))};
+    };
+    if constexpr (kCount < 4) {
+      return search(of_halves([&](const char* p) LGSCAN_AVX2 {
         __m256i hits = _mm256_setzero_si256();
-        if constexpr (kCount >= 4) {
+        for (std::size_t k = 0; k < kCount; ++k)
+          hits = _mm256_or_si256(hits, _mm256_and_si256(_mm256_cmpeq_epi8(load256(p), firsts[k]),
+                                                        _mm256_cmpeq_epi8(load256(p + ends[k]), lasts[k])));
+        return movemask(hits);
+      }));
+    } else {
+      auto table = [&](PatternSet::Nibbles which) LGSCAN_AVX2 {
+        return _mm256_broadcastsi128_si256(
+            _mm_load_si128(reinterpret_cast<const __m128i*>(set.slots_by_nibble[which].data())));
+      };
+      const __m256i low_at_start = table(PatternSet::kLowAtStart),
+                    high_at_start = table(PatternSet::kHighAtStart);
+      const __m256i low_at_probe = table(PatternSet::kLowAtProbe),
+                    high_at_probe = table(PatternSet::kHighAtProbe);
+      const __m256i low_nibble = _mm256_set1_epi8(0x0F);
+      auto slots_of = [&](__m256i bytes, __m256i low, __m256i high) LGSCAN_AVX2 {
+        return _mm256_and_si256(
+            _mm256_shuffle_epi8(low, _mm256_and_si256(bytes, low_nibble)),
+            _mm256_shuffle_epi8(high, _mm256_and_si256(_mm256_srli_epi16(bytes, 4), low_nibble)));
+      };
+      // Where the patterns share their first byte, it is compared.
+      auto filtered = [&](auto shared_start) LGSCAN_AVX2 {
+        return of_halves([&](const char* p) LGSCAN_AVX2 {
           const __m256i at_start = decltype(shared_start)::value
                                        ? _mm256_cmpeq_epi8(load256(p), firsts[0])
                                        : slots_of(load256(p), low_at_start, high_at_start);
           const __m256i slots =
               _mm256_and_si256(at_start, slots_of(load256(p + set.probe), low_at_probe, high_at_probe));
-          hits = _mm256_xor_si256(_mm256_cmpeq_epi8(slots, hits), _mm256_set1_epi8(-1));
-        } else {
-          for (std::size_t k = 0; k < kCount; ++k)
-            hits = _mm256_or_si256(hits, _mm256_and_si256(_mm256_cmpeq_epi8(load256(p), firsts[k]),
-                                                          _mm256_cmpeq_epi8(load256(p + ends[k]), lasts[k])));
-        }
-        return std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(hits))};
+          return ~movemask(_mm256_cmpeq_epi8(slots, _mm256_setzero_si256())) & 0xFFFFFFFFu;
+        });
       };
-      return detail::find_header_by_blocks<kCount>(
-          set, window, piece_from, from,
-          [&](const char* p) LGSCAN_AVX2 { return half(p) | half(p + 32) << 32; },
-          [](const char* p) LGSCAN_AVX2 { return line_feed_bits_avx2_raw(p); },
-          [](const char* p, const char* q, std::size_t n) LGSCAN_AVX2 { return differ_avx2(p, q, n); });
-    };
-    if constexpr (kCount >= 4)
-      if (set.shared_start) return search(std::true_type{});
-    return search(std::false_type{});
+      if (set.shared_start) return search(filtered(std::true_type{}));
+      return search(filtered(std::false_type{}));
+    }
   });
 }
 

@@ -182,37 +182,44 @@ HeaderStop find_header_neon(const PatternSet& set, PaddedText window, std::size_
       lasts[k] = vdupq_n_u8(last);
       ends[k] = set.sizes[k] - 1;
     }
-    auto table = [&](PatternSet::Nibbles which) { return vld1q_u8(set.slots_by_nibble[which].data()); };
-    const uint8x16_t low_at_start = table(PatternSet::kLowAtStart), high_at_start = table(PatternSet::kHighAtStart);
-    const uint8x16_t low_at_probe = table(PatternSet::kLowAtProbe), high_at_probe = table(PatternSet::kHighAtProbe);
-    const uint8x16_t low_nibble = vdupq_n_u8(0x0F);
-    auto slots_of = [&](uint8x16_t bytes, uint8x16_t low, uint8x16_t high) {
-      return vandq_u8(vqtbl1q_u8(low, vandq_u8(bytes, low_nibble)), vqtbl1q_u8(high, vshrq_n_u8(bytes, 4)));
+    auto search = [&](auto hits_of_16) {
+      return detail::find_header_by_blocks<kCount>(
+          set, window, piece_from, from,
+          [&](const char* p) { return bits_of_64([&](std::size_t at) { return hits_of_16(p + at); }); },
+          line_feed_bits_neon_raw, differ_neon);
     };
-    auto search = [&](auto shared_start) {
-      auto candidates = [&](const char* p) {
-        return bits_of_64([&](std::size_t at) {
-          if constexpr (kCount >= 4) {
-            const uint8x16_t at_start = decltype(shared_start)::value
-                                            ? vceqq_u8(load16(p + at), firsts[0])
-                                            : slots_of(load16(p + at), low_at_start, high_at_start);
-            const uint8x16_t slots =
-                vandq_u8(at_start, slots_of(load16(p + at + set.probe), low_at_probe, high_at_probe));
-            return vtstq_u8(slots, slots);
-          }
-          uint8x16_t hits = vdupq_n_u8(0);
-          for (std::size_t k = 0; k < kCount; ++k)
-            hits = vorrq_u8(hits, vandq_u8(vceqq_u8(load16(p + at), firsts[k]),
-                                           vceqq_u8(load16(p + at + ends[k]), lasts[k])));
-          return hits;
-        });
+    if constexpr (kCount < 4) {
+      return search([&](const char* p) {
+        uint8x16_t hits = vdupq_n_u8(0);
+        for (std::size_t k = 0; k < kCount; ++k)
+          hits = vorrq_u8(hits,
+                          vandq_u8(vceqq_u8(load16(p), firsts[k]), vceqq_u8(load16(p + ends[k]), lasts[k])));
+        return hits;
+      });
+    } else {
+      auto table = [&](PatternSet::Nibbles which) { return vld1q_u8(set.slots_by_nibble[which].data()); };
+      const uint8x16_t low_at_start = table(PatternSet::kLowAtStart),
+                       high_at_start = table(PatternSet::kHighAtStart);
+      const uint8x16_t low_at_probe = table(PatternSet::kLowAtProbe),
+                       high_at_probe = table(PatternSet::kHighAtProbe);
+      const uint8x16_t low_nibble = vdupq_n_u8(0x0F);
+      auto slots_of = [&](uint8x16_t bytes, uint8x16_t low, uint8x16_t high) {
+        return vandq_u8(vqtbl1q_u8(low, vandq_u8(bytes, low_nibble)), vqtbl1q_u8(high, vshrq_n_u8(bytes, 4)));
       };
-      return detail::find_header_by_blocks<kCount>(set, window, piece_from, from, candidates,
-                                                   line_feed_bits_neon_raw, differ_neon);
-    };
-    if constexpr (kCount >= 4)
-      if (set.shared_start) return search(std::true_type{});
-    return search(std::false_type{});
+      // Where the patterns share their first byte, it is compared.
+      auto filtered = [&](auto shared_start) {
+        return [&, shared_start](const char* p) {
+          const uint8x16_t at_start = decltype(shared_start)::value
+                                          ? vceqq_u8(load16(p), firsts[0])
+                                          : slots_of(load16(p), low_at_start, high_at_start);
+          const uint8x16_t slots =
+              vandq_u8(at_start, slots_of(load16(p + set.probe), low_at_probe, high_at_probe));
+          return vtstq_u8(slots, slots);
+        };
+      };
+      if (set.shared_start) return search(filtered(std::true_type{}));
+      return search(filtered(std::false_type{}));
+    }
   });
 }
 
