@@ -2,6 +2,7 @@
 // instruction that gathers a bit from each byte, so a block of compare
 // results becomes a mask by narrowing (four bits per byte) or by adding up
 // weighted bytes (one bit per byte).
+#include "kernels/body_copy.h"
 #include "kernels/cr_insertion.h"
 #include "kernels/header_search.h"
 #include "kernels/internal.h"
@@ -88,16 +89,17 @@ std::size_t clean_copy_neon(const char* text, std::size_t size, char* out, bool&
   return kept + detail::clean_copy_bytewise<kKeepTopBit>(text + in, size - in, out + kept, ended);
 }
 
+// The `spread` of expand_by_shuffles: half a block and CRs, shuffled.
+void spread_neon(uint8x16_t block, unsigned half, const std::array<std::uint8_t, 16>& order, char* to) {
+  const uint8x16_t source = vcombine_u8(half == 0 ? vget_low_u8(block) : vget_high_u8(block), vdup_n_u8('\r'));
+  vst1q_u8(reinterpret_cast<std::uint8_t*>(to), vqtbl1q_u8(source, vld1q_u8(order.data())));
+}
+
 std::size_t expand_line_feeds_neon(const char* text, std::size_t size, PaddedOutput room) {
   const uint8x16_t newline = vdupq_n_u8('\n');
-  const uint8x8_t crs = vdup_n_u8('\r');
   return detail::expand_by_shuffles(
       text, size, room.data(), [](const char* p) { return load16(p); },
-      [&](uint8x16_t block) { return one_bit_per_byte(vceqq_u8(block, newline)); },
-      [&](uint8x16_t block, unsigned half, const std::array<std::uint8_t, 16>& order, char* to) {
-        const uint8x16_t source = vcombine_u8(half == 0 ? vget_low_u8(block) : vget_high_u8(block), crs);
-        vst1q_u8(reinterpret_cast<std::uint8_t*>(to), vqtbl1q_u8(source, vld1q_u8(order.data())));
-      });
+      [&](uint8x16_t block) { return one_bit_per_byte(vceqq_u8(block, newline)); }, spread_neon);
 }
 
 // A bit for each byte of four compare results of 16 bytes, the first byte
@@ -120,6 +122,24 @@ std::uint64_t line_feed_bits_neon_raw(const char* text) {
 
 std::uint64_t line_feed_bits_neon(PaddedText text) {
   return line_feed_bits_neon_raw(text.data()) & detail::first_bits(text.size());
+}
+
+BodyStop copy_body_neon(PaddedText text, HeaderShape shape, bool crs, PaddedOutput room) {
+  char* const out = room.data();
+  auto masks = [](const char* p) {
+    auto bits_of = [&](std::uint8_t byte) {
+      return bits_of_64([&](std::size_t at) { return vceqq_u8(load16(p + at), vdupq_n_u8(byte)); });
+    };
+    return detail::BodyMasks{bits_of('\n'), bits_of(':'), bits_of('>')};
+  };
+  auto load = [](const char* p) { return load16(p); };
+  auto expand = [&](std::size_t in, std::size_t written, std::uint64_t line_feeds) {
+    detail::spread_64(text.data() + in, out + written, line_feeds, load, spread_neon);
+  };
+  return detail::dispatch_body_copy(shape, crs, [&](auto one_line, auto with_crs) {
+    return detail::copy_body_by_64<decltype(one_line)::value, decltype(with_crs)::value>(text, out, masks,
+                                                                                         expand);
+  });
 }
 
 std::size_t find_line_feed_neon(PaddedText text) {
@@ -219,6 +239,7 @@ const Table kNeonTable = {
     .eight_bit = {find_unclean_neon<true>, clean_copy_entry<clean_copy_neon<true>>,
                   detail::end_lines_at_crs_plain<true>},
     .expand_line_feeds = expand_line_feeds_neon,
+    .copy_body = copy_body_neon,
     .line_feed_bits = line_feed_bits_neon,
     .find_line_feed = find_line_feed_neon,
     .find_last_line_feed = find_last_line_feed_neon,

@@ -1,4 +1,5 @@
 // The SSE2 kernels, which every x86-64 processor has: 16 bytes at a time.
+#include "kernels/body_copy.h"
 #include "kernels/cr_insertion.h"
 #include "kernels/header_search.h"
 #include "kernels/x86.h"
@@ -141,6 +142,29 @@ std::size_t expand_line_feeds_sse2(const char* text, std::size_t size, PaddedOut
       });
 }
 
+BodyStop copy_body_sse2(PaddedText text, HeaderShape shape, bool crs, PaddedOutput room) {
+  char* const out = room.data();
+  auto masks = [](const char* p) {
+    BodyMasks m{};
+    for (std::size_t k = 0; k < 64; k += 16) {
+      const __m128i block = load16(p + k);
+      m.line_feed |= std::uint64_t{mask16(_mm_cmpeq_epi8(block, _mm_set1_epi8('\n')))} << k;
+      m.colon |= std::uint64_t{mask16(_mm_cmpeq_epi8(block, _mm_set1_epi8(':')))} << k;
+      m.arrow |= std::uint64_t{mask16(_mm_cmpeq_epi8(block, _mm_set1_epi8('>')))} << k;
+    }
+    return m;
+  };
+  auto store = [&](std::size_t from, std::size_t to) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + to), load16(text.data() + from));
+  };
+  auto expand = [&](std::size_t in, std::size_t written, std::uint64_t line_feeds) {
+    store_64<16>(in, written, line_feeds, out, store);
+  };
+  return dispatch_body_copy(shape, crs, [&](auto one_line, auto with_crs) {
+    return copy_body_by_64<decltype(one_line)::value, decltype(with_crs)::value>(text, out, masks, expand);
+  });
+}
+
 std::uint64_t line_feed_bits_sse2_raw(const char* text) {
   const __m128i newline = _mm_set1_epi8('\n');
   auto mask_of = [&](std::size_t at) {
@@ -239,6 +263,7 @@ const Table kSse2Table = {
     .eight_bit = {find_unclean_sse2<true>, clean_copy_entry<clean_copy_sse2<true>>,
                   end_lines_at_crs_sse2<true>},
     .expand_line_feeds = expand_line_feeds_sse2,
+    .copy_body = copy_body_sse2,
     .line_feed_bits = line_feed_bits_sse2,
     .find_line_feed = find_line_feed_sse2,
     .find_last_line_feed = find_last_line_feed_sse2,

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "kernels/kernels.h"
+#include "textio/pieces.h"
 
 namespace textio {
 
@@ -38,6 +39,42 @@ void DosWriter::write(std::string_view text) {
       text.remove_prefix(1);
     }
   }
+}
+
+std::size_t DosWriter::write_body(kernels::PaddedText text, kernels::HeaderShape shape) {
+  const auto copy_body = kernels::active().copy_body;
+  const bool crs = widening_ == 2;
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const kernels::PaddedText rest = text.substr(done);
+    const std::size_t room = buffer_.size() - used_;
+    // Whole pieces, as many as fit even were every character a line feed.
+    std::size_t take = room > kBodyRoom ? std::min(rest.size(), (room - kBodyRoom) / widening_) : 0;
+    if (take < rest.size()) take = end_of_whole_pieces(rest.data(), take);
+    if (take == 0 && used_ > 0) {
+      flush();
+      continue;
+    }
+    if (take == 0) {
+      // A buffer too small for a piece: the piece is judged apart, and
+      // written as any text is.
+      const kernels::PaddedText piece = piece_at(rest, 0);
+      char judged[2 * kMaxPiece + kBodyRoom + kernels::kSlack];
+      const kernels::BodyStop stop = copy_body(
+          piece, shape, crs, kernels::PaddedOutput::within(judged, 2 * piece.size() + kBodyRoom, sizeof judged));
+      if (stop.in == 0) return done;
+      write(piece);
+      done += piece.size();
+      continue;
+    }
+    const kernels::BodyStop stop =
+        copy_body(rest.substr(0, take), shape, crs, buffer_.room(used_, widening_ * take + kBodyRoom));
+    // After a failed write the text is still judged, but no more is kept.
+    if (error_ == 0) used_ += stop.out;
+    done += stop.in;
+    if (stop.in < take) return done;
+  }
+  return done;
 }
 
 bool DosWriter::flush() {
