@@ -89,10 +89,10 @@ BodyStop copy_body_plain(PaddedText text, HeaderShape shape, bool crs, PaddedOut
   auto masks = [](const char* p) {
     detail::BodyMasks m{};
     for (std::size_t k = 0; k < 64; k += kWord) {
-      const Word w = load_le(p + k);
-      m.line_feed |= std::uint64_t{gather_marks(line_feed_bytes(w))} << k;
-      m.colon |= std::uint64_t{gather_marks(zero_bytes(w ^ repeat(':')))} << k;
-      m.arrow |= std::uint64_t{gather_marks(zero_bytes(w ^ repeat('>')))} << k;
+      const Word word = load_le(p + k);
+      m.line_feed |= std::uint64_t{gather_marks(line_feed_bytes(word))} << k;
+      m.colon |= std::uint64_t{gather_marks(zero_bytes(word ^ repeat(':')))} << k;
+      m.arrow |= std::uint64_t{gather_marks(zero_bytes(word ^ repeat('>')))} << k;
     }
     return m;
   };

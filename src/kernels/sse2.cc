@@ -146,11 +146,11 @@ BodyStop copy_body_sse2(PaddedText text, HeaderShape shape, bool crs, PaddedOutp
   char* const out = room.data();
   auto masks = [](const char* p) {
     BodyMasks m{};
-    for (std::size_t k = 0; k < 64; k += 16) {
-      const __m128i block = load16(p + k);
-      m.line_feed |= std::uint64_t{mask16(_mm_cmpeq_epi8(block, _mm_set1_epi8('\n')))} << k;
-      m.colon |= std::uint64_t{mask16(_mm_cmpeq_epi8(block, _mm_set1_epi8(':')))} << k;
-      m.arrow |= std::uint64_t{mask16(_mm_cmpeq_epi8(block, _mm_set1_epi8('>')))} << k;
+    for (std::size_t at = 0; at < 64; at += 16) {
+      const __m128i block = load16(p + at);
+      m.line_feed |= std::uint64_t{mask16(_mm_cmpeq_epi8(block, _mm_set1_epi8('\n')))} << at;
+      m.colon |= std::uint64_t{mask16(_mm_cmpeq_epi8(block, _mm_set1_epi8(':')))} << at;
+      m.arrow |= std::uint64_t{mask16(_mm_cmpeq_epi8(block, _mm_set1_epi8('>')))} << at;
     }
     return m;
   };
