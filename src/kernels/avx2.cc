@@ -155,19 +155,18 @@ template std::size_t clean_copy_avx2<true>(const char*, std::size_t, char*, bool
 
 namespace {
 
-// The `spread` of expand_by_shuffles: half a block and CRs, shuffled.
-LGSCAN_AVX2 void spread_avx2(__m128i block, unsigned half, const std::array<std::uint8_t, 16>& order, char* to) {
-  const __m128i crs = _mm_set1_epi8('\r');
-  const __m128i source = half == 0 ? _mm_unpacklo_epi64(block, crs) : _mm_unpackhi_epi64(block, crs);
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(to),
-                   _mm_shuffle_epi8(source, _mm_load_si128(reinterpret_cast<const __m128i*>(order.data()))));
-}
-
 LGSCAN_AVX2_POPCNT std::size_t expand_line_feeds_avx2(const char* text, std::size_t size, PaddedOutput room) {
   const __m128i newline = _mm_set1_epi8('\n');
+  const __m128i crs = _mm_set1_epi8('\r');
   return detail::expand_by_shuffles(
       text, size, room.data(), [](const char* p) { return load16(p); },
-      [&](__m128i block) LGSCAN_AVX2 { return mask16(_mm_cmpeq_epi8(block, newline)); }, spread_avx2);
+      [&](__m128i block) LGSCAN_AVX2 { return mask16(_mm_cmpeq_epi8(block, newline)); },
+      [&](__m128i block, unsigned half, const std::array<std::uint8_t, 16>& order, char* to) LGSCAN_AVX2 {
+        const __m128i source = half == 0 ? _mm_unpacklo_epi64(block, crs) : _mm_unpackhi_epi64(block, crs);
+        _mm_storeu_si128(
+            reinterpret_cast<__m128i*>(to),
+            _mm_shuffle_epi8(source, _mm_load_si128(reinterpret_cast<const __m128i*>(order.data()))));
+      });
 }
 
 LGSCAN_AVX2_POPCNT BodyStop copy_body_avx2(PaddedText text, HeaderShape shape, bool crs, PaddedOutput room) {
@@ -182,15 +181,8 @@ LGSCAN_AVX2_POPCNT BodyStop copy_body_avx2(PaddedText text, HeaderShape shape, b
     }
     return m;
   };
-  auto load = [](const char* p) LGSCAN_AVX2 { return load16(p); };
-  auto spread = [](__m128i block, unsigned half, const std::array<std::uint8_t, 16>& order, char* to)
-                    LGSCAN_AVX2 { spread_avx2(block, half, order, to); };
-  auto expand = [&](std::size_t in, std::size_t written, std::uint64_t line_feeds) LGSCAN_AVX2_POPCNT {
-    detail::spread_64(text.data() + in, out + written, line_feeds, load, spread);
-  };
   return detail::dispatch_body_copy(shape, crs, [&](auto one_line, auto with_crs) LGSCAN_AVX2_POPCNT {
-    return detail::copy_body_by_64<decltype(one_line)::value, decltype(with_crs)::value>(text, out, masks,
-                                                                                         expand);
+    return detail::copy_body_by_64<decltype(one_line)::value, decltype(with_crs)::value>(text, out, masks);
   });
 }
 

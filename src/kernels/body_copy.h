@@ -6,7 +6,7 @@
 #include <cstring>
 #include <type_traits>
 
-#include "kernels/cr_insertion.h"
+#include "kernels/internal.h"
 
 namespace kernels::detail {
 
@@ -15,20 +15,37 @@ struct BodyMasks {
   std::uint64_t line_feed, colon, arrow;
 };
 
+// The 64 bytes at `from`, whose line feeds `line_feeds` marks, with a CR
+// before each line feed, at `to`: each line's part of them is copied by a
+// copy of 64 bytes, which each level compiles to its own loads and stores,
+// right behind the part before and its CR. A text of lines longer than 16
+// bytes has few line feeds in a block, so that this takes fewer steps than
+// the CR insertion's shuffles of 8 bytes. It loads up to 127 bytes from
+// `from` on and stores up to 64 past what it writes.
+LGSCAN_SKELETON void copy_lines_64(const char* from, char* to, std::uint64_t line_feeds) {
+  std::size_t start = 0;
+  for (; line_feeds != 0; line_feeds &= line_feeds - 1) {
+    const auto at = static_cast<std::size_t>(std::countr_zero(line_feeds));
+    std::memcpy(to, from + start, 64);
+    to += at - start;
+    *to++ = '\r';
+    start = at;
+  }
+  std::memcpy(to, from + start, 64);
+}
+
 // copy_body of every level, 64 bytes a round: `masks(p)` gives the
-// BodyMasks of the 64 bytes at p, and `expand(in, written, line_feeds)`
-// writes the 64 bytes from text + in, whose line feeds `line_feeds` marks,
-// at out + written with a CR before each line feed. A header ends in a
-// byte that tells it (the line feed after a ':' on its own line, a ':' in
-// one line) with a '>' before that byte in the same piece: such bytes are
-// rare in a body, and a round without one is copied with no other test.
-// A round is copied before it is judged, and counted up to a header.
-// For each, the piece that holds it is found from where its line begins
-// (its pieces begin 255 characters apart) and the last '>' before it. The
-// last block is copied whole too, but counted up to the text's end: the
-// loads past it are the slack's, the stores the room's.
-template <bool kOneLine, bool kCrs, typename Masks, typename Expand>
-LGSCAN_SKELETON BodyStop copy_body_by_64(PaddedText text, char* out, Masks& masks, Expand& expand) {
+// BodyMasks of the 64 bytes at p. A header ends in a byte that tells it
+// (the line feed after a ':' on its own line, a ':' in one line) with a '>'
+// before that byte in the same piece: such bytes are rare in a body, and a
+// round without one is copied with no other test. A round is copied before
+// it is judged, and counted up to a header. For each such byte, the piece
+// that holds it is found from where its line begins (its pieces begin 255
+// characters apart) and the last '>' before it. The last block is copied
+// whole too, but counted up to the text's end: the loads past it are the
+// slack's, the stores the room's.
+template <bool kOneLine, bool kCrs, typename Masks>
+LGSCAN_SKELETON BodyStop copy_body_by_64(PaddedText text, char* out, Masks& masks) {
   const char* const bytes = text.data();
   const std::size_t size = text.size();
   std::size_t line_start = 0;  // Where the line that holds the block's first byte begins.
@@ -41,7 +58,7 @@ LGSCAN_SKELETON BodyStop copy_body_by_64(PaddedText text, char* out, Masks& mask
     const std::uint64_t line_feeds = m.line_feed & in_text;
     const std::uint64_t arrows = m.arrow & in_text;
     if (kCrs)
-      expand(pos, written, line_feeds);
+      copy_lines_64(bytes + pos, out + written, line_feeds);
     else
       std::memcpy(out + written, bytes + pos, 64);
     std::uint64_t ends = kOneLine ? m.colon & in_text : line_feeds & (m.colon << 1 | colon_before);

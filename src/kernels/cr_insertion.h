@@ -26,15 +26,6 @@ alignas(16) inline constexpr std::array<std::array<std::uint8_t, 16>, 256> kCrBe
   return table;
 }();
 
-// The 16 bytes of `block`, whose line feeds `mask` marks, with a CR before
-// each line feed, at `to`.
-template <typename Block, typename Spread>
-LGSCAN_SKELETON void spread_16_by_mask(const Block& block, unsigned mask, char* to, Spread& spread) {
-  const unsigned low = mask & 0xFF, high = mask >> 8;
-  spread(block, 0, kCrBeforeLineFeeds[low], to);
-  spread(block, 1, kCrBeforeLineFeeds[high], to + 8 + std::popcount(low));
-}
-
 // A round of expand_by_shuffles: the 16 bytes at `from` with a CR before
 // each line feed, at `to`. Returns a bit for each of their line feeds.
 template <typename Load, typename LineFeeds, typename Spread>
@@ -42,20 +33,10 @@ LGSCAN_SKELETON unsigned spread_16(const char* from, char* to, Load& load, LineF
                                    Spread& spread) {
   const auto block = load(from);
   const unsigned mask = line_feeds(block);
-  spread_16_by_mask(block, mask, to, spread);
+  const unsigned low = mask & 0xFF, high = mask >> 8;
+  spread(block, 0, kCrBeforeLineFeeds[low], to);
+  spread(block, 1, kCrBeforeLineFeeds[high], to + 8 + std::popcount(low));
   return mask;
-}
-
-// The 64 bytes at `from`, whose line feeds `line_feeds` marks, with a CR
-// before each line feed, at `to`, by the operations of expand_by_shuffles.
-template <typename Load, typename Spread>
-LGSCAN_SKELETON void spread_64(const char* from, char* to, std::uint64_t line_feeds, Load& load,
-                               Spread& spread) {
-  for (std::size_t k = 0; k < 64; k += 16) {
-    const unsigned mask = static_cast<unsigned>(line_feeds >> k) & 0xFFFF;
-    spread_16_by_mask(load(from + k), mask, to, spread);
-    to += 16 + static_cast<std::size_t>(std::popcount(mask));
-  }
 }
 
 // expand_line_feeds of the levels that have a byte shuffle: 16 bytes of
@@ -95,35 +76,6 @@ LGSCAN_SKELETON std::size_t lowest_byte(Mask bits) {
   return (static_cast<std::size_t>(std::countr_zero(bits)) + Bits - 1) / Bits;
 }
 
-// A round of expand_by_stores: the `Width` bytes of text from `in`, whose
-// line feeds `mask` marks, at out + `written`; returns the output's size
-// after them.
-template <std::size_t Width, unsigned Bits, typename Mask, typename Store>
-LGSCAN_SKELETON std::size_t store_by_mask(Mask mask, std::size_t in, std::size_t written, char* out,
-                                          Store& store) {
-  // A bit just past the last byte's, so that a block without a line feed has
-  // its first at `Width`: for a mask of 0 some processors' search for the
-  // lowest bit has no answer, and the compiler would branch on it.
-  constexpr Mask kPast = Mask{1} << (Bits * (Width - 1) + 1);
-  if ((mask & (mask - 1)) == 0) {
-    const std::size_t at = lowest_byte<Bits>(mask | kPast);
-    store(in, written);
-    store(in + at, written + at + 1);
-    out[written + at] = '\r';
-    return written + Width + (mask != 0);
-  }
-  std::size_t start = 0;
-  for (; mask != 0; mask &= mask - 1) {
-    const std::size_t at = lowest_byte<Bits>(mask);
-    store(in + start, written);
-    written += at - start;
-    out[written++] = '\r';
-    start = at;
-  }
-  store(in + start, written);
-  return written + Width - start;
-}
-
 // expand_line_feeds of the levels without a byte shuffle, `Width` bytes of
 // text a round. `line_feeds(in)` gives a bit for each line feed among the
 // `Width` bytes from text + in, the one for byte i at Bits * i; `store(from,
@@ -138,24 +90,33 @@ LGSCAN_SKELETON std::size_t store_by_mask(Mask mask, std::size_t in, std::size_t
 template <std::size_t Width, unsigned Bits, typename LineFeeds, typename Store>
 LGSCAN_SKELETON std::size_t expand_by_stores(const char* text, std::size_t size, char* out,
                                              LineFeeds&& line_feeds, Store&& store) {
+  // A bit just past the last byte's, so that a block without a line feed has
+  // its first at `Width`: for a mask of 0 some processors' search for the
+  // lowest bit has no answer, and the compiler would branch on it.
+  constexpr auto kPast = decltype(line_feeds(0)){1} << (Bits * (Width - 1) + 1);
   std::size_t in = 0, written = 0;
-  for (; in + 2 * Width <= size; in += Width) written = store_by_mask<Width, Bits>(line_feeds(in), in, written, out, store);
-  return written + expand_line_feeds_bytewise(text + in, size - in, out + written);
-}
-
-// The 64 bytes at text + in, whose line feeds `line_feeds` marks, with a CR
-// before each line feed, at out + written, by the stores of
-// expand_by_stores; returns the output's size after them. Like a round of
-// it, it loads a block past its own.
-template <std::size_t Width, typename Store>
-LGSCAN_SKELETON std::size_t store_64(std::size_t in, std::size_t written, std::uint64_t line_feeds, char* out,
-                                     Store& store) {
-  static_assert(Width < 32);
-  for (std::size_t k = 0; k < 64; k += Width) {
-    const auto mask = static_cast<std::uint32_t>(line_feeds >> k) & ((std::uint32_t{1} << Width) - 1);
-    written = store_by_mask<Width, 1>(mask, in + k, written, out, store);
+  for (; in + 2 * Width <= size; in += Width) {
+    auto mask = line_feeds(in);
+    if ((mask & (mask - 1)) == 0) {
+      const std::size_t at = lowest_byte<Bits>(mask | kPast);
+      store(in, written);
+      store(in + at, written + at + 1);
+      out[written + at] = '\r';
+      written += Width + (mask != 0);
+      continue;
+    }
+    std::size_t start = 0;
+    for (; mask != 0; mask &= mask - 1) {
+      const std::size_t at = lowest_byte<Bits>(mask);
+      store(in + start, written);
+      written += at - start;
+      out[written++] = '\r';
+      start = at;
+    }
+    store(in + start, written);
+    written += Width - start;
   }
-  return written;
+  return written + expand_line_feeds_bytewise(text + in, size - in, out + written);
 }
 
 }  // namespace kernels::detail

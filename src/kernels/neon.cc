@@ -89,17 +89,16 @@ std::size_t clean_copy_neon(const char* text, std::size_t size, char* out, bool&
   return kept + detail::clean_copy_bytewise<kKeepTopBit>(text + in, size - in, out + kept, ended);
 }
 
-// The `spread` of expand_by_shuffles: half a block and CRs, shuffled.
-void spread_neon(uint8x16_t block, unsigned half, const std::array<std::uint8_t, 16>& order, char* to) {
-  const uint8x16_t source = vcombine_u8(half == 0 ? vget_low_u8(block) : vget_high_u8(block), vdup_n_u8('\r'));
-  vst1q_u8(reinterpret_cast<std::uint8_t*>(to), vqtbl1q_u8(source, vld1q_u8(order.data())));
-}
-
 std::size_t expand_line_feeds_neon(const char* text, std::size_t size, PaddedOutput room) {
   const uint8x16_t newline = vdupq_n_u8('\n');
+  const uint8x8_t crs = vdup_n_u8('\r');
   return detail::expand_by_shuffles(
       text, size, room.data(), [](const char* p) { return load16(p); },
-      [&](uint8x16_t block) { return one_bit_per_byte(vceqq_u8(block, newline)); }, spread_neon);
+      [&](uint8x16_t block) { return one_bit_per_byte(vceqq_u8(block, newline)); },
+      [&](uint8x16_t block, unsigned half, const std::array<std::uint8_t, 16>& order, char* to) {
+        const uint8x16_t source = vcombine_u8(half == 0 ? vget_low_u8(block) : vget_high_u8(block), crs);
+        vst1q_u8(reinterpret_cast<std::uint8_t*>(to), vqtbl1q_u8(source, vld1q_u8(order.data())));
+      });
 }
 
 // A bit for each byte of four compare results of 16 bytes, the first byte
@@ -132,13 +131,8 @@ BodyStop copy_body_neon(PaddedText text, HeaderShape shape, bool crs, PaddedOutp
     };
     return detail::BodyMasks{bits_of('\n'), bits_of(':'), bits_of('>')};
   };
-  auto load = [](const char* p) { return load16(p); };
-  auto expand = [&](std::size_t in, std::size_t written, std::uint64_t line_feeds) {
-    detail::spread_64(text.data() + in, out + written, line_feeds, load, spread_neon);
-  };
   return detail::dispatch_body_copy(shape, crs, [&](auto one_line, auto with_crs) {
-    return detail::copy_body_by_64<decltype(one_line)::value, decltype(with_crs)::value>(text, out, masks,
-                                                                                         expand);
+    return detail::copy_body_by_64<decltype(one_line)::value, decltype(with_crs)::value>(text, out, masks);
   });
 }
 

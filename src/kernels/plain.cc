@@ -96,12 +96,8 @@ BodyStop copy_body_plain(PaddedText text, HeaderShape shape, bool crs, PaddedOut
     }
     return m;
   };
-  auto store = [&](std::size_t from, std::size_t to) { std::memcpy(out + to, text.data() + from, kWord); };
-  auto expand = [&](std::size_t in, std::size_t written, std::uint64_t line_feeds) {
-    detail::store_64<kWord>(in, written, line_feeds, out, store);
-  };
   return detail::dispatch_body_copy(shape, crs, [&](auto one_line, auto with_crs) {
-    return detail::copy_body_by_64<decltype(one_line)::value, decltype(with_crs)::value>(text, out, masks, expand);
+    return detail::copy_body_by_64<decltype(one_line)::value, decltype(with_crs)::value>(text, out, masks);
   });
 }
 

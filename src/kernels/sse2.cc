@@ -154,14 +154,8 @@ BodyStop copy_body_sse2(PaddedText text, HeaderShape shape, bool crs, PaddedOutp
     }
     return m;
   };
-  auto store = [&](std::size_t from, std::size_t to) {
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + to), load16(text.data() + from));
-  };
-  auto expand = [&](std::size_t in, std::size_t written, std::uint64_t line_feeds) {
-    store_64<16>(in, written, line_feeds, out, store);
-  };
   return dispatch_body_copy(shape, crs, [&](auto one_line, auto with_crs) {
-    return copy_body_by_64<decltype(one_line)::value, decltype(with_crs)::value>(text, out, masks, expand);
+    return copy_body_by_64<decltype(one_line)::value, decltype(with_crs)::value>(text, out, masks);
   });
 }
 

@@ -69,8 +69,7 @@ std::size_t DosWriter::write_body(kernels::PaddedText text, kernels::HeaderShape
     }
     const kernels::BodyStop stop =
         copy_body(rest.substr(0, take), shape, crs, buffer_.room(used_, widening_ * take + kBodyRoom));
-    // After a failed write the text is still judged, but no more is kept.
-    if (error_ == 0) used_ += stop.out;
+    used_ += stop.out;
     done += stop.in;
     if (stop.in < take) return done;
   }
