@@ -81,6 +81,25 @@ std::size_t expand_in_chunks(const std::string& log, std::size_t size) {
   return written;
 }
 
+// Copies the first `size` bytes of `log` out with their CRs, as --messages
+// copies bodies: 32 KiB at most a call, each call up to the next header,
+// which is then passed over.
+std::size_t copy_bodies(const std::string& log, std::size_t size) {
+  constexpr std::size_t kChunk = std::size_t{32} << 10;
+  static kernels::PaddedBuffer out(2 * kChunk + 64);
+  const auto text = kernels::PaddedText::within(log.data(), size, log.size());
+  std::size_t written = 0;
+  for (std::size_t at = 0; at < size;) {
+    const kernels::PaddedText part = text.substr(at, kChunk);
+    const kernels::BodyStop stop =
+        kernels::active().copy_body(part, kernels::HeaderShape::kOwnLine, true, out.room(0, 2 * kChunk + 64));
+    written += stop.out;
+    at += stop.in;
+    if (stop.in < part.size()) at += kernels::active().find_line_feed(text.substr(at)) + 1;
+  }
+  return written;
+}
+
 }  // namespace
 
 int main() {
@@ -182,6 +201,8 @@ int main() {
            sink = total;
          });
        }},
+      {"body copy, to each header",
+       [&] { return gigabytes_per_second(size, [&] { sink = copy_bodies(log, size); }); }},
       {"header search",
        [&] {
          return gigabytes_per_second(size, [&] {

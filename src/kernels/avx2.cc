@@ -1,6 +1,7 @@
 // The AVX2 kernels, 32 bytes at a time, compiled for AVX2 function by
 // function and used only where the processor has it. AVX-512's table is
 // AVX2's with a cleaning copy and a CR insertion of its own.
+#include "kernels/body_copy.h"
 #include "kernels/cr_insertion.h"
 #include "kernels/header_search.h"
 #include "kernels/x86.h"
@@ -168,6 +169,23 @@ LGSCAN_AVX2_POPCNT std::size_t expand_line_feeds_avx2(const char* text, std::siz
       });
 }
 
+LGSCAN_AVX2_POPCNT BodyStop copy_body_avx2(PaddedText text, HeaderShape shape, bool crs, PaddedOutput room) {
+  char* const out = room.data();
+  auto masks = [](const char* p) LGSCAN_AVX2 {
+    BodyMasks m{};
+    for (std::size_t k = 0; k < 64; k += 32) {
+      const __m256i block = load32(p + k);
+      m.line_feed |= bits32(_mm256_cmpeq_epi8(block, _mm256_set1_epi8('\n'))) << k;
+      m.colon |= bits32(_mm256_cmpeq_epi8(block, _mm256_set1_epi8(':'))) << k;
+      m.arrow |= bits32(_mm256_cmpeq_epi8(block, _mm256_set1_epi8('>'))) << k;
+    }
+    return m;
+  };
+  return detail::dispatch_body_copy(shape, crs, [&](auto one_line, auto with_crs) LGSCAN_AVX2_POPCNT {
+    return detail::copy_body_by_64<decltype(one_line)::value, decltype(with_crs)::value>(text, out, masks);
+  });
+}
+
 LGSCAN_AVX2 std::uint64_t line_feed_bits_avx2_raw(const char* text) {
   const __m256i newline = _mm256_set1_epi8('\n');
   auto mask_of = [&](std::size_t at) LGSCAN_AVX2 {
@@ -296,6 +314,7 @@ constexpr Table kAvx2Table = {
     .eight_bit = {find_unclean_avx2<true>, clean_copy_entry<clean_copy_avx2<true>>,
                   end_lines_at_crs_avx2<true>},
     .expand_line_feeds = expand_line_feeds_avx2,
+    .copy_body = copy_body_avx2,
     .line_feed_bits = line_feed_bits_avx2,
     .find_line_feed = find_line_feed_avx2,
     .find_last_line_feed = find_last_line_feed_sse2,

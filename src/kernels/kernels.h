@@ -26,6 +26,14 @@ inline constexpr unsigned char kNul = 0x00;
 inline constexpr unsigned char kCarriageReturn = 0x0D;
 inline constexpr unsigned char kEndOfText = 0x1A;  // Ctrl-Z
 
+// The most characters a line piece holds (textio/pieces.h has the rule).
+inline constexpr std::size_t kMaxPiece = 255;
+
+// The two shapes of header that end a message's body: on its own line, a
+// piece that ends in ':' and a line feed with a '>' before them; or, with
+// --one-line, a piece that holds a '>' and after it a ':'.
+enum class HeaderShape { kOwnLine, kOneLine };
+
 // One to eight patterns, each of 1 to 64 bytes, each holding no line feed
 // but as its last byte, and a '>' where the search stops in headers alone,
 // made ready once for the many searches of a scan. (The search finds a
@@ -86,6 +94,12 @@ struct CrStop {
   bool after_line_feed;
 };
 
+// Where copy_body stopped: in the text, and in the output.
+struct BodyStop {
+  std::size_t in;
+  std::size_t out;
+};
+
 // The kernels that follow the text rule: 7-bit text, every top bit
 // cleared first, or 8-bit text, every byte kept as it is.
 struct Cleaning {
@@ -118,6 +132,13 @@ struct Table {
   // returns how many bytes it wrote. The text needs no slack; `out` has
   // room for twice `size` bytes.
   std::size_t (*expand_line_feeds)(const char* text, std::size_t size, PaddedOutput out);
+
+  // Copies the pieces of `text`, which begins and ends where pieces do, to
+  // `out`, with a CR before every line feed where `crs`, up to the first
+  // piece that is a header of `shape`: returns where that piece begins (or
+  // the text's size) and how many bytes it wrote. `out` has room for twice
+  // the text's size and 64 bytes more.
+  BodyStop (*copy_body)(PaddedText text, HeaderShape shape, bool crs, PaddedOutput out);
 
   // A bit for each line feed among the first 64 bytes of `text`, or all of
   // it where it is shorter, the first byte in the lowest bit.

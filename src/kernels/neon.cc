@@ -2,6 +2,7 @@
 // instruction that gathers a bit from each byte, so a block of compare
 // results becomes a mask by narrowing (four bits per byte) or by adding up
 // weighted bytes (one bit per byte).
+#include "kernels/body_copy.h"
 #include "kernels/cr_insertion.h"
 #include "kernels/header_search.h"
 #include "kernels/internal.h"
@@ -122,6 +123,19 @@ std::uint64_t line_feed_bits_neon(PaddedText text) {
   return line_feed_bits_neon_raw(text.data()) & detail::first_bits(text.size());
 }
 
+BodyStop copy_body_neon(PaddedText text, HeaderShape shape, bool crs, PaddedOutput room) {
+  char* const out = room.data();
+  auto masks = [](const char* p) {
+    auto bits_of = [&](std::uint8_t byte) {
+      return bits_of_64([&](std::size_t at) { return vceqq_u8(load16(p + at), vdupq_n_u8(byte)); });
+    };
+    return detail::BodyMasks{bits_of('\n'), bits_of(':'), bits_of('>')};
+  };
+  return detail::dispatch_body_copy(shape, crs, [&](auto one_line, auto with_crs) {
+    return detail::copy_body_by_64<decltype(one_line)::value, decltype(with_crs)::value>(text, out, masks);
+  });
+}
+
 std::size_t find_line_feed_neon(PaddedText text) {
   return detail::find_line_feed_by_64(text, line_feed_bits_neon_raw);
 }
@@ -234,6 +248,7 @@ const Table kNeonTable = {
     .eight_bit = {find_unclean_neon<true>, clean_copy_entry<clean_copy_neon<true>>,
                   detail::end_lines_at_crs_plain<true>},
     .expand_line_feeds = expand_line_feeds_neon,
+    .copy_body = copy_body_neon,
     .line_feed_bits = line_feed_bits_neon,
     .find_line_feed = find_line_feed_neon,
     .find_last_line_feed = find_last_line_feed_neon,

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "kernels/body_copy.h"
 #include "kernels/cr_insertion.h"
 #include "kernels/header_search.h"
 #include "kernels/internal.h"
@@ -81,6 +82,23 @@ std::size_t expand_line_feeds_plain(const char* text, std::size_t size, PaddedOu
   return detail::expand_by_stores<kWord, 8>(
       text, size, out, [&](std::size_t in) { return line_feed_bytes(load_le(text + in)) >> 7; },
       [&](std::size_t from, std::size_t to) { std::memcpy(out + to, text + from, kWord); });
+}
+
+BodyStop copy_body_plain(PaddedText text, HeaderShape shape, bool crs, PaddedOutput room) {
+  char* const out = room.data();
+  auto masks = [](const char* p) {
+    detail::BodyMasks m{};
+    for (std::size_t k = 0; k < 64; k += kWord) {
+      const Word word = load_le(p + k);
+      m.line_feed |= std::uint64_t{gather_marks(line_feed_bytes(word))} << k;
+      m.colon |= std::uint64_t{gather_marks(zero_bytes(word ^ repeat(':')))} << k;
+      m.arrow |= std::uint64_t{gather_marks(zero_bytes(word ^ repeat('>')))} << k;
+    }
+    return m;
+  };
+  return detail::dispatch_body_copy(shape, crs, [&](auto one_line, auto with_crs) {
+    return detail::copy_body_by_64<decltype(one_line)::value, decltype(with_crs)::value>(text, out, masks);
+  });
 }
 
 std::uint64_t line_feed_bits_raw(const char* text) {
@@ -265,6 +283,7 @@ const Table kPlainTable = {
     .eight_bit = {find_unclean_plain<true>, clean_copy_entry<clean_copy_plain<true>>,
                   end_lines_at_crs_plain<true>},
     .expand_line_feeds = expand_line_feeds_plain,
+    .copy_body = copy_body_plain,
     .line_feed_bits = line_feed_bits_plain,
     .find_line_feed = find_line_feed_plain,
     .find_last_line_feed = find_last_line_feed_plain,

@@ -1,4 +1,5 @@
 // The SSE2 kernels, which every x86-64 processor has: 16 bytes at a time.
+#include "kernels/body_copy.h"
 #include "kernels/cr_insertion.h"
 #include "kernels/header_search.h"
 #include "kernels/x86.h"
@@ -141,6 +142,23 @@ std::size_t expand_line_feeds_sse2(const char* text, std::size_t size, PaddedOut
       });
 }
 
+BodyStop copy_body_sse2(PaddedText text, HeaderShape shape, bool crs, PaddedOutput room) {
+  char* const out = room.data();
+  auto masks = [](const char* p) {
+    BodyMasks m{};
+    for (std::size_t at = 0; at < 64; at += 16) {
+      const __m128i block = load16(p + at);
+      m.line_feed |= std::uint64_t{mask16(_mm_cmpeq_epi8(block, _mm_set1_epi8('\n')))} << at;
+      m.colon |= std::uint64_t{mask16(_mm_cmpeq_epi8(block, _mm_set1_epi8(':')))} << at;
+      m.arrow |= std::uint64_t{mask16(_mm_cmpeq_epi8(block, _mm_set1_epi8('>')))} << at;
+    }
+    return m;
+  };
+  return dispatch_body_copy(shape, crs, [&](auto one_line, auto with_crs) {
+    return copy_body_by_64<decltype(one_line)::value, decltype(with_crs)::value>(text, out, masks);
+  });
+}
+
 std::uint64_t line_feed_bits_sse2_raw(const char* text) {
   const __m128i newline = _mm_set1_epi8('\n');
   auto mask_of = [&](std::size_t at) {
@@ -239,6 +257,7 @@ const Table kSse2Table = {
     .eight_bit = {find_unclean_sse2<true>, clean_copy_entry<clean_copy_sse2<true>>,
                   end_lines_at_crs_sse2<true>},
     .expand_line_feeds = expand_line_feeds_sse2,
+    .copy_body = copy_body_sse2,
     .line_feed_bits = line_feed_bits_sse2,
     .find_line_feed = find_line_feed_sse2,
     .find_last_line_feed = find_last_line_feed_sse2,

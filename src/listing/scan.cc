@@ -5,7 +5,6 @@
 #include <cassert>
 #include <cstdint>
 #include <cstring>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -83,12 +82,7 @@ Scanner::Scanner(const Selection& selection, distinct::FoundLines* found, textio
       search_(search_for(selection, matcher_)),
       pattern1_searched_(matcher_.literal() && can_be_in_a_line(matcher_.pattern(0))),
       search_decides_(matcher_.search_decides() && !(found != nullptr && selection.between_mode)),
-      unnumbered_(selection.aprs && found != nullptr ? kUnnumbered : 0) {
-  if (messages != nullptr) {
-    constexpr std::string_view kArrow = ">";
-    any_header_.emplace(std::span<const std::string_view>(&kArrow, 1), stop_for(selection));
-  }
-}
+      unnumbered_(selection.aprs && found != nullptr ? kUnnumbered : 0) {}
 
 LGSCAN_STEP bool Scanner::holds_match(std::string_view text, std::string_view pattern) const {
   for (std::size_t at = text.find(pattern); at != std::string_view::npos; at = text.find(pattern, at + 1))
@@ -175,24 +169,6 @@ LGSCAN_STEP std::optional<Scanner::Header> Scanner::find_selected_header(kernels
 }
 
 template <bool kOneLine>
-std::size_t Scanner::next_header(kernels::PaddedText window, std::size_t from) {
-  std::size_t piece_from = from;
-  // Where messages have no body the next header comes at once: the first
-  // piece is tested by itself, which is cheaper than a search.
-  const std::string_view first = textio::piece_at(window, from);
-  if (is_header_of_shape<kOneLine>(first)) return from;
-  piece_from += first.size();  // The search begins after the piece.
-  const auto find_header = kernels::active().find_header;
-  for (;;) {
-    const kernels::HeaderStop stop = find_header(*any_header_, window, piece_from, piece_from);
-    if (stop.at == std::string_view::npos) return window.size();
-    const auto [start, end] = StoppedPiece(window, piece_from, stop);
-    if (is_header_of_shape<kOneLine>(window.view().substr(start, end - start))) return start;
-    piece_from = end;  // No later '>' in the piece makes it a header either.
-  }
-}
-
-template <bool kOneLine>
 std::size_t Scanner::list_body(kernels::PaddedText window, std::size_t from) {
   const std::size_t size = window.size();
   const auto line_feed_bits = kernels::active().line_feed_bits;
@@ -231,8 +207,9 @@ template <bool kOneLine, bool kWholeMessages>
 LGSCAN_STEP Scanner::Taken Scanner::take_body(kernels::PaddedText window, std::size_t from) {
   std::size_t end;
   if (kWholeMessages) {
-    end = next_header<kOneLine>(window, from);
-    if (end != from) messages_->write(window.view().substr(from, end - from));
+    // The body is written in the same pass that finds the next header.
+    end = from + messages_->write_body(window.substr(from),
+                                       kOneLine ? kernels::HeaderShape::kOneLine : kernels::HeaderShape::kOwnLine);
   } else {
     end = list_body<kOneLine>(window, from);
   }

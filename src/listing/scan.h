@@ -92,11 +92,6 @@ class Scanner {
   // begins, or the window's size.
   template <bool kOneLine>
   std::size_t list_body(kernels::PaddedText window, std::size_t from);
-  // Where the next header at or after `from` begins, or the window's size,
-  // for a body that is taken whole: the search jumps from one '>' to the
-  // next rather than look at every line.
-  template <bool kOneLine>
-  std::size_t next_header(kernels::PaddedText window, std::size_t from);
 
   // The scan of an APRS log: every line a packet, every message one line.
   void scan_aprs(textio::DosReader& reader);
@@ -121,8 +116,6 @@ class Scanner {
   // Whether a match of the search selects a header without the matcher:
   // where no direction line needs the text that it names.
   bool search_decides_;
-  // For --messages: the '>' that every header holds.
-  std::optional<kernels::PatternSet> any_header_;
   bool selected_any_ = false;
   // For --aprs: a line that began in an earlier window; the header that a
   // message is selected by, its sender, '>' and its receiver; the texts

@@ -33,8 +33,14 @@ TEST(IsHeader, EndsInColonLineFeedWithAnArrowBefore) {
 // a message.
 constexpr distinct::FoundLines::Sizes kTinyList = {.first_table_slots = 2, .tag_bits = 3, .batch_lines = 3};
 
+// How the report is written: its line ends, and the writer's buffer.
+struct Report {
+  textio::LineEnds line_ends = textio::LineEnds::kLf;
+  std::size_t buffer_size = 1 << 16;
+};
+
 std::string scan(std::vector<std::string_view> words, std::string_view input, std::size_t read_size,
-                 const distinct::FoundLines::Sizes& sizes = {}) {
+                 const distinct::FoundLines::Sizes& sizes = {}, const Report& written = {}) {
   const CommandLine command = parse_command_line(words);
   EXPECT_EQ(command.action, CommandLine::Action::kList);
   textio::MemorySource source(input, read_size);
@@ -42,7 +48,7 @@ std::string scan(std::vector<std::string_view> words, std::string_view input, st
       source, read_size, command.eight_bit ? textio::InputBits::kEightBit : textio::InputBits::kSevenBit,
       command.cr_line_ends ? textio::CarriageReturns::kEndLines : textio::CarriageReturns::kDropped);
   textio::StringSink sink;
-  textio::DosWriter report(sink, 1 << 16, textio::LineEnds::kLf);
+  textio::DosWriter report(sink, written.buffer_size, written.line_ends);
   if (command.whole_messages) {
     Scanner(command.selection, report).scan_log(reader);
   } else {
@@ -607,6 +613,13 @@ TEST(ScanLog, AgreesWithTheReferenceOnRandomLogs) {
       std::size_t read_size = 1 + rng() % (seed % 2 ? 10 : 2000);
       ASSERT_EQ(scan(words, input, read_size), expected) << "seed " << seed << ", read size " << read_size;
       ASSERT_EQ(scan(words, input, read_size, kTinyList), expected) << "seed " << seed << ", tiny list";
+      // Whole messages go out with their CRs through a buffer that a body
+      // fills now and then, or that holds less than a piece.
+      if (parse_command_line(words).whole_messages) {
+        const Report report{textio::LineEnds::kCrLf, std::size_t{1} << rng() % 12};
+        ASSERT_EQ(scan(words, input, read_size, {}, report), reference::dos(expected))
+            << "seed " << seed << ", read size " << read_size << ", buffer " << report.buffer_size;
+      }
     }
   });
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "kernels/kernels.h"
+#include "textio/pieces.h"
 
 namespace textio {
 
@@ -38,6 +39,47 @@ void DosWriter::write(std::string_view text) {
       text.remove_prefix(1);
     }
   }
+}
+
+std::size_t DosWriter::write_body(kernels::PaddedText text, kernels::HeaderShape shape) {
+  const auto copy_body = kernels::active().copy_body;
+  const bool crs = widening_ == 2;
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const kernels::PaddedText rest = text.substr(done);
+    const std::size_t room = buffer_.size() - used_;
+    // As much as fits even were every character a line feed.
+    const std::size_t take = room > kBodyRoom ? std::min(rest.size(), (room - kBodyRoom) / widening_) : 0;
+    std::size_t kept = 0;
+    if (take > 0) {
+      const kernels::BodyStop stop =
+          copy_body(rest.substr(0, take), shape, crs, buffer_.room(used_, widening_ * take + kBodyRoom));
+      if (stop.in < take || take == rest.size()) {
+        used_ += stop.out;
+        return done + stop.in;
+      }
+      // The part may end within a piece, which was not judged whole: it is
+      // kept up to the end of its last whole piece, with no line feed after.
+      kept = end_of_whole_pieces(rest.data(), take);
+      used_ += stop.out - (take - kept);
+      done += kept;
+    }
+    if (kept > 0) continue;
+    if (used_ > 0) {
+      flush();
+      continue;
+    }
+    // A buffer too small for a piece: the piece is judged apart, and
+    // written as any text is.
+    const kernels::PaddedText piece = piece_at(rest, 0);
+    char judged[2 * kMaxPiece + kBodyRoom + kernels::kSlack];
+    const kernels::BodyStop stop = copy_body(
+        piece, shape, crs, kernels::PaddedOutput::within(judged, 2 * piece.size() + kBodyRoom, sizeof judged));
+    if (stop.in == 0) return done;
+    write(piece);
+    done += piece.size();
+  }
+  return done;
 }
 
 bool DosWriter::flush() {

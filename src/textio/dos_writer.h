@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "kernels/kernels.h"
 #include "kernels/padded.h"
 #include "textio/byte_stream.h"
 
@@ -59,6 +60,12 @@ class DosWriter {
     }
   }
 
+  // Writes the pieces of `text`, which begins and ends where pieces do, up
+  // to the first that is a header of `shape`, in one pass over them;
+  // returns where that piece begins, or the text's size. A body is found
+  // and written at once, in as large parts as the buffer has room for.
+  std::size_t write_body(kernels::PaddedText text, kernels::HeaderShape shape);
+
   // Hands everything buffered to the sink; false once any write has failed.
   bool flush();
 
@@ -67,6 +74,8 @@ class DosWriter {
 
  private:
   static constexpr std::size_t kBlock = 64;
+  // The room that copy_body needs past twice its text.
+  static constexpr std::size_t kBodyRoom = 64;
   static_assert(kBlock <= kernels::kSlack);
 
   // Whether the piece goes straight into the buffer, which has room for it

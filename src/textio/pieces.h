@@ -21,7 +21,7 @@
 namespace textio {
 
 // The most characters a line piece holds.
-inline constexpr std::size_t kMaxPiece = 255;
+inline constexpr std::size_t kMaxPiece = kernels::kMaxPiece;
 
 // The piece of `text` that begins at `start`: up to its line feed, or 255
 // characters, or what is left, which `text` holds whole.
