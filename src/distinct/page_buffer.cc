@@ -26,7 +26,7 @@ std::size_t round_up(std::size_t size, std::size_t unit) { return (size + unit -
 
 // Fresh pages from the system are zero already, so no pass clears them,
 // and a page that is never touched costs no memory.
-PageBuffer::PageBuffer(std::size_t size) {
+PageBuffer::PageBuffer(std::size_t size, Pages pages) {
   const std::size_t page = page_size();
   if (size > std::size_t(-1) - kHugePage - page) throw std::bad_alloc();
   const std::size_t length = round_up(size, page);
@@ -50,6 +50,13 @@ PageBuffer::PageBuffer(std::size_t size) {
   map_length_ = static_cast<std::size_t>(map_end - map_start);
   // A hint only: where the system has no huge pages to give, nothing changes.
   if (size >= kHugePage) madvise(bytes_, size, MADV_HUGEPAGE);
+  if (pages == Pages::kAllNow) {
+    // Where the system cannot map them in one call, a write to each does.
+#if defined(MADV_POPULATE_WRITE)
+    if (madvise(bytes_, length, MADV_POPULATE_WRITE) == 0) return;
+#endif
+    for (std::size_t at = 0; at < length; at += page) bytes_[at] = 0;
+  }
 }
 
 PageBuffer::~PageBuffer() {
@@ -58,7 +65,8 @@ PageBuffer::~PageBuffer() {
 
 #else
 
-PageBuffer::PageBuffer(std::size_t size)
+// The pages are written at once, whatever `pages` asks.
+PageBuffer::PageBuffer(std::size_t size, Pages)
     : bytes_(static_cast<char*>(::operator new (size, std::align_val_t{kHugePage}))) {
   std::memset(bytes_, 0, size);
   map_start_ = bytes_;

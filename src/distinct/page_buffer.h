@@ -11,13 +11,17 @@
 
 namespace distinct {
 
+// When a buffer's pages are mapped: as each is first touched, or all at
+// once, as if written, for a buffer that is about to be written all over.
+enum class Pages { kOnFirstTouch, kAllNow };
+
 class PageBuffer {
  public:
   static constexpr std::size_t kHugePage = std::size_t{2} << 20;
 
   PageBuffer() = default;
   // `size` bytes, all zero.
-  explicit PageBuffer(std::size_t size);
+  explicit PageBuffer(std::size_t size, Pages pages = Pages::kOnFirstTouch);
   ~PageBuffer();
   PageBuffer(PageBuffer&& other) noexcept
       : bytes_(std::exchange(other.bytes_, nullptr)),
@@ -44,7 +48,8 @@ template <typename T>
 class PageArray {
  public:
   PageArray() = default;
-  explicit PageArray(std::size_t size) : bytes_(checked_bytes(size)), size_(size) {}
+  explicit PageArray(std::size_t size, Pages pages = Pages::kOnFirstTouch)
+      : bytes_(checked_bytes(size), pages), size_(size) {}
 
   std::size_t size() const { return size_; }
   T& operator[](std::size_t i) { return reinterpret_cast<T*>(bytes_.data())[i]; }

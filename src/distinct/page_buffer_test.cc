@@ -15,12 +15,14 @@ namespace distinct {
 namespace {
 
 TEST(PageBuffer, IsZeroedAndAlignedToAHugePage) {
-  for (std::size_t size : {std::size_t{1}, std::size_t{4097}, PageBuffer::kHugePage + kernels::kSlack}) {
-    PageBuffer buffer(size);
-    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(buffer.data()) % PageBuffer::kHugePage, 0u);
-    for (std::size_t i = 0; i < size; i += 511) ASSERT_EQ(buffer.data()[i], 0) << i;
-    EXPECT_EQ(buffer.data()[size - 1], 0);
-    buffer.data()[size - 1] = 'x';  // The last byte is ours to write.
+  for (Pages pages : {Pages::kOnFirstTouch, Pages::kAllNow}) {
+    for (std::size_t size : {std::size_t{1}, std::size_t{4097}, PageBuffer::kHugePage + kernels::kSlack}) {
+      PageBuffer buffer(size, pages);
+      EXPECT_EQ(reinterpret_cast<std::uintptr_t>(buffer.data()) % PageBuffer::kHugePage, 0u);
+      for (std::size_t i = 0; i < size; i += 511) ASSERT_EQ(buffer.data()[i], 0) << i;
+      EXPECT_EQ(buffer.data()[size - 1], 0);
+      buffer.data()[size - 1] = 'x';  // The last byte is ours to write.
+    }
   }
 }
 
