@@ -5,11 +5,13 @@
 // The lines are copied one after another into large blocks, and an
 // open-addressing hash table finds any equal line in about one probe,
 // however many lines are listed. Each slot of the table holds all that the
-// list knows of its line: where its copy is, its length and the top bits of
-// its hash, by which the table is indexed; so the table grows from its own
-// slots. (Past 2^22 slots those bits are too few: each growth then hashes
-// every line again, from where its slot says it is, and the slot keeps the
-// bits just below the index instead.)
+// list knows of its line: where its copy is, its length and 22 bits of its
+// hash, below the top 8 that a byte beside the slot keeps. The table is
+// indexed by the hash's top bits, so it grows from its slots and their
+// bytes, which it reads in order, without a look at the text. (Past 2^30
+// slots those bits are too few: each growth then hashes every line again,
+// from where its slot says it is, and the slot keeps the bits just below
+// the index instead.)
 //
 // Lines are looked up a batch at a time: every line of the batch is hashed
 // and its slot asked for before the first is probed, so that the waits for
@@ -41,16 +43,21 @@ class FoundLines {
   static constexpr std::size_t kBlockSize = std::size_t{1} << kBlockBits;
   // The most bits of a line's hash that its slot has room for, as its tag.
   static constexpr unsigned kMaxTagBits = slot::kTagBits;
+  // The most bits of a line's hash that the byte beside its slot keeps.
+  static constexpr unsigned kMaxSideBits = 8;
 
   struct Sizes {
     // The table's slots at the start; a power of two. Tests make it small,
     // so that every run grows the table many times.
     std::size_t first_table_slots = 1024;
-    // The bits of a line's hash that its slot keeps, 1 to kMaxTagBits. Up
-    // to 2 to this power of slots they are the hash's top bits, which say
-    // where the slot goes as the table grows; past that, growth hashes the
-    // lines again. Tests make it small, so that small tables go past it.
+    // The bits of a line's hash that its slot keeps, 1 to kMaxTagBits, and
+    // the bits above them that the byte beside the slot keeps, 0 to
+    // kMaxSideBits. Up to 2 to the power of the two of them slots they are
+    // the hash's top bits, which say where the slot goes as the table
+    // grows; past that, growth hashes the lines again. Tests make them
+    // small, so that small tables go past them.
     unsigned tag_bits = kMaxTagBits;
+    unsigned side_bits = kMaxSideBits;
     // The bytes of a block, 256 (room for a piece) to kBlockSize. Tests
     // make it small, so that a few lines fill a block.
     std::size_t block_bytes = kBlockSize;
@@ -129,6 +136,10 @@ class FoundLines {
   }
   // The bits of this hash that a slot keeps, in the table as it is.
   std::uint64_t tag_of(std::uint64_t hash) const { return hash >> tag_shift_ & tag_mask_; }
+  // The bits of this hash that the byte beside its slot keeps: its top bits.
+  std::uint8_t side_of(std::uint64_t hash) const {
+    return static_cast<std::uint8_t>(hash >> (64 - kMaxSideBits) >> (kMaxSideBits - side_bits_));
+  }
   // Takes a table of 2 to this power of slots, and where its tags lie in a hash.
   void set_table_bits(unsigned bits);
   // Doubles the table and places every slot anew.
@@ -139,8 +150,10 @@ class FoundLines {
   std::size_t block_bytes_;
   std::size_t max_blocks_;
   PageArray<std::uint64_t> slots_;  // 0 marks an empty slot.
+  PageArray<std::uint8_t> sides_;   // The byte beside each slot.
   unsigned table_bits_ = 0;         // slots_ has 2 to this power of slots.
   unsigned tag_bits_;
+  unsigned side_bits_;
   unsigned tag_shift_ = 0;  // Where a tag's bits begin in a hash.
   std::uint64_t tag_mask_;
   std::size_t used_slots_ = 0;

@@ -59,8 +59,11 @@ std::uint64_t hash_of(std::string_view line) {
 }
 
 // A list of two slots that looks up one line at a time: it grows at once
-// and again at every doubling, past 8 slots by hashing its lines again.
-constexpr FoundLines::Sizes kTinyList = {.first_table_slots = 2, .tag_bits = 3, .batch_lines = 1};
+// and again at every doubling, from the bits of its slots up to 8 slots,
+// from those and the bytes beside them up to 32, and past that by hashing
+// its lines again.
+constexpr FoundLines::Sizes kTinyList = {
+    .first_table_slots = 2, .tag_bits = 3, .side_bits = 2, .batch_lines = 1};
 
 TEST(FoundLines, KeepsEachDistinctLineOnceInOrder) {
   List list;
@@ -168,25 +171,38 @@ TEST(FoundLines, RepeatsRightAfterTheTableGrowsAndDirectionLinesAcrossIt) {
   EXPECT_EQ(list.listed(), expected);
 }
 
-TEST(FoundLines, FindsEveryRepeatOnceItHashesItsLinesAgainAsItGrows) {
-  // A tag of 3 bits runs out past 8 slots: from then on every growth hashes
-  // the lines again, from what their slots say of them. Lines of every
-  // length, those kept in their slots and those of 128 bytes and more among
-  // them, are listed as the table grows past 1024 slots, then all come
-  // again, in batches that end anywhere.
-  at_every_level([] {
+TEST(FoundLines, FindsEveryRepeatAsItGrowsFromItsOwnBitsAndByHashingItsLinesAgain) {
+  // A tag of 3 bits runs out past 8 slots, and with the bits of the bytes
+  // beside the slots past 8 times as many as those bits give: from then on
+  // every growth hashes the lines again, from what their slots say of them.
+  // Lines of every length, those kept in their slots and those of 128 bytes
+  // and more among them, are listed as the table grows past 1024 slots,
+  // then all come again, in batches that end anywhere.
+  struct Case {
+    unsigned side_bits;
+    const char* growth;
+  };
+  const Case cases[] = {
+      {0, "hashes again past 8 slots"},
+      {2, "grows from the bytes up to 32 slots, then hashes again"},
+      {FoundLines::kMaxSideBits, "grows from the bytes all the way to 2048 slots"},
+  };
+  at_every_level([&] {
     std::vector<std::string> lines;
     for (std::size_t length = 1; length <= 255; ++length)
       for (char letter : {'a', 'b', 'c', 'd'}) lines.push_back(std::string(length, letter));
     std::string expected;
     for (const std::string& line : lines) expected += line;
-    for (std::size_t batch : {1, 3, 64}) {
-      List list({.first_table_slots = 2, .tag_bits = 3, .batch_lines = batch});
-      for (const std::string& line : lines) list.add(line);
-      list.found.finish_batch();
-      for (const std::string& line : lines) list.add(line);
-      EXPECT_EQ(list.listed(), expected) << "batches of " << batch;
-      EXPECT_EQ(list.found.size(), lines.size()) << "batches of " << batch;
+    for (const Case& c : cases) {
+      for (std::size_t batch : {1, 3, 64}) {
+        SCOPED_TRACE(testing::Message() << "a table that " << c.growth << ", batches of " << batch);
+        List list({.first_table_slots = 2, .tag_bits = 3, .side_bits = c.side_bits, .batch_lines = batch});
+        for (const std::string& line : lines) list.add(line);
+        list.found.finish_batch();
+        for (const std::string& line : lines) list.add(line);
+        EXPECT_EQ(list.listed(), expected);
+        EXPECT_EQ(list.found.size(), lines.size());
+      }
     }
   });
 }
@@ -275,13 +291,13 @@ TEST(FoundLines, BlocksThatHoldTheMostTextTakeNoMoreLinesAndFindEveryRepeat) {
   };
   constexpr std::size_t kBlock = FoundLines::kBlockSize;
   const Case cases[] = {
-      {1024, 256, 64, 16},    // 4 blocks of 256 bytes, each filled to its last byte.
-      {2048, 256, 255, 8},    // 8 blocks, each a byte short of the next line.
-      {4096, 512, 100, 40},   // 8 blocks of 512 bytes, 5 lines each.
-      {65536, 256, 200, 256},  // 256 blocks of one line each.
-      {1000, 300, 100, 9},    // 3 whole blocks; the rest of the text takes none.
+      {1024, 256, 64, 16},                            // 4 blocks of 256 bytes, each filled to its last byte.
+      {2048, 256, 255, 8},                            // 8 blocks, each a byte short of the next line.
+      {4096, 512, 100, 40},                           // 8 blocks of 512 bytes, 5 lines each.
+      {65536, 256, 200, 256},                         // 256 blocks of one line each.
+      {1000, 300, 100, 9},                            // 3 whole blocks; the rest of the text takes none.
       {2 * kBlock, kBlock, 255, 2 * (kBlock / 255)},  // 2 blocks as they are by default.
-      {slot::kMaxText, 256, 255, 8192},  // As many blocks as the offsets have indexes for.
+      {slot::kMaxText, 256, 255, 8192},               // As many blocks as the offsets have indexes for.
   };
   // The line that fills the blocks, and the one of 1 to 4 bytes, the bytes
   // of its number, that goes in its slot.
@@ -299,12 +315,14 @@ TEST(FoundLines, BlocksThatHoldTheMostTextTakeNoMoreLinesAndFindEveryRepeat) {
       for (const FoundLines::Sizes& sizes :
            {FoundLines::Sizes{.block_bytes = c.block_bytes, .max_text_bytes = c.max_text},
             FoundLines::Sizes{.first_table_slots = 2,
-                              .tag_bits = 3,
-                              .block_bytes = c.block_bytes,
-                              .max_text_bytes = c.max_text,
-                              .batch_lines = 1}}) {
-        SCOPED_TRACE(testing::Message() << "most text " << c.max_text << ", blocks of " << c.block_bytes
-                                        << ", lines of " << c.length << ", " << sizes.tag_bits << " tag bits");
+            .tag_bits = 3,
+            .side_bits = 2,
+            .block_bytes = c.block_bytes,
+            .max_text_bytes = c.max_text,
+            .batch_lines = 1}}) {
+        SCOPED_TRACE(testing::Message()
+                     << "most text " << c.max_text << ", blocks of " << c.block_bytes << ", lines of "
+                     << c.length << ", " << sizes.tag_bits << " tag bits");
         List list(sizes);
         std::string expected;
         for (std::size_t i = 0; i < c.fit; ++i) {
@@ -360,7 +378,11 @@ TEST(FoundLines, SmallBlocksKeepEachDistinctLineOnceInOrder) {
   at_every_level([&] {
     for (const std::size_t block_bytes : block_sizes) {
       for (unsigned tag_bits : {3u, FoundLines::kMaxTagBits}) {
-        List list({.first_table_slots = 2, .tag_bits = tag_bits, .block_bytes = block_bytes, .batch_lines = 7});
+        List list({.first_table_slots = 2,
+                   .tag_bits = tag_bits,
+                   .side_bits = 2,
+                   .block_bytes = block_bytes,
+                   .batch_lines = 7});
         for (const std::string& line : lines) list.add(line);
         EXPECT_EQ(list.listed(), expected) << "blocks of " << block_bytes << ", " << tag_bits << " tag bits";
       }
