@@ -89,12 +89,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view log = rest;
 
   Outcome large = run(words, log, 1 << 16, 1 << 16);
-  // Small reads and writes, and a list that starts with two slots, keeps 3
-  // bits of a hash in a slot and 2 beside it, and looks lines up three at a
-  // time, so that it grows many times, past 32 slots by hashing its lines
-  // again, and its batches end anywhere.
-  Outcome tiny = run(words, log, small, small,
-                     {.first_table_slots = 2, .tag_bits = 3, .side_bits = 2, .batch_lines = 3});
+  // Small reads and writes, and a list that starts with two slots, keeps 6
+  // bits of a hash in a slot, below its top 2, and looks lines up three at
+  // a time, so that it grows many times, past 256 slots by hashing its
+  // lines again, and its batches end anywhere.
+  Outcome tiny =
+      run(words, log, small, small, {.first_table_slots = 2, .tag_bits = 6, .tag_skip = 2, .batch_lines = 3});
   require(large.status == tiny.status && large.out == tiny.out && large.err == tiny.err,
           "the read and write sizes or the list's sizes changed the result");
   // Another level of the kernels, picked by the input, gives the same result.

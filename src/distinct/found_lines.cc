@@ -20,18 +20,20 @@ using slot::tag_in;
 using slot::with_tag;
 
 // A slot (slot.h) packs a line's offset, its length and up to 22 bits of
-// its hash, its tag; the byte beside it keeps up to 8 bits more, those
-// above the tag's. The table is indexed by the hash's top bits; while it
-// has at most 2^30 slots (2 to the power of the bits of tag and byte) the
-// two hold those top bits, so they say where the slot goes in a table
-// twice the size. Past that the index holds their bits and more, and the
-// tag becomes the bits just below the index, which each growth takes from
-// the lines hashed again. The probe reads only the slots: the tag holds
-// the low bits of a line's home and those below it, so it settles nearly
-// every unequal candidate, whose home is another, without a look at the
-// text. A line of up to 4 bytes is kept in the slot itself, in place of
-// the offset: it is never copied, and a repeat of it is settled by the
-// slot alone.
+// its hash, its tag: by default the bits below the top 10. The table is
+// indexed by the hash's top bits. Up to 2^32 slots (2 to the power of the
+// bits skipped and the tag's) the tag is the same bits, which in a table
+// of more than 2^10 slots hold the low bits of the slot's home, the first
+// slot where its line is looked for: the slot lies at most a few hundred
+// slots past it, so its place and those bits give the home, and the next
+// bit of the tag says where the slot goes in a table twice the size. Where
+// a slot lies farther from its home than those bits tell, or the table is
+// smaller, growth hashes the lines again; so it does past 2^32 slots, where
+// the tag becomes the bits just below the index. Either way the tag
+// settles nearly every unequal candidate without a look at the text: the
+// candidates' homes are others, or their bits below the index are. A line
+// of up to 4 bytes is kept in the slot itself, in place of the offset: it
+// is never copied, and a repeat of it is settled by the slot alone.
 constexpr std::size_t kInlineText = 4;
 static_assert(8 * kInlineText <= slot::kOffsetBits);
 // The blocks whose indexes a slot's offset has room for, 8192.
@@ -50,9 +52,8 @@ FoundLines::FoundLines(textio::DosWriter& report, const Sizes& sizes)
       block_bytes_(sizes.block_bytes),
       max_blocks_(static_cast<std::size_t>(std::min(sizes.max_text_bytes / sizes.block_bytes, kMaxBlocks))),
       slots_(sizes.first_table_slots),
-      sides_(sizes.first_table_slots),
       tag_bits_(sizes.tag_bits),
-      side_bits_(sizes.side_bits),
+      tag_skip_(sizes.tag_skip),
       tag_mask_((std::uint64_t{1} << sizes.tag_bits) - 1),
       max_slots_(sizes.max_table_slots),
       batch_size_(sizes.batch_lines),
@@ -61,7 +62,7 @@ FoundLines::FoundLines(textio::DosWriter& report, const Sizes& sizes)
       hashes_(new std::uint64_t[sizes.batch_lines]) {
   assert(std::has_single_bit(sizes.first_table_slots) && sizes.first_table_slots >= 2);
   assert(sizes.tag_bits >= 1 && sizes.tag_bits <= kMaxTagBits);
-  assert(sizes.side_bits <= kMaxSideBits);
+  assert(sizes.tag_skip + sizes.tag_bits <= 64);
   assert(sizes.batch_lines >= 1);
   assert(sizes.block_bytes >= 256 && sizes.block_bytes <= kBlockSize);
   set_table_bits(static_cast<unsigned>(std::countr_zero(sizes.first_table_slots)));
@@ -72,7 +73,7 @@ void FoundLines::set_table_bits(unsigned bits) {
   // blocks and the lines kept in slots make under 2^33 lines.
   assert(bits + tag_bits_ <= 64);
   table_bits_ = bits;
-  const unsigned kept = tag_bits_ + side_bits_;
+  const unsigned kept = tag_skip_ + tag_bits_;
   tag_shift_ = bits <= kept ? 64 - kept : 64 - bits - tag_bits_;
 }
 
@@ -153,7 +154,8 @@ void FoundLines::look_up(kernels::PaddedText line, std::uint64_t hash) {
   // What a slot holds beside the offset: the tag and the length, which one
   // compare checks.
   const std::uint64_t key = slot::key(tag_of(hash), line.size());
-  std::size_t i = home_of(hash);
+  const std::size_t home = home_of(hash);
+  std::size_t i = home;
   if (line.size() <= kInlineText) {
     const std::uint64_t slot = slot::make(inline_text(line), key);
     for (; slots_[i] != 0; i = (i + 1) & mask)
@@ -167,7 +169,7 @@ void FoundLines::look_up(kernels::PaddedText line, std::uint64_t hash) {
     }
     slots_[i] = slot::make(store(line), key);
   }
-  sides_[i] = side_of(hash);
+  farthest_ = std::max<std::uint64_t>(farthest_, (i - home) & mask);
   report_.write_piece(line);
   ++count_;
   // Linear probing stays short while at most three slots in four are used.
@@ -179,29 +181,42 @@ void FoundLines::grow_table() {
   // well before memory runs out.
   if (slots_.size() > max_slots_ / 2) throw std::bad_alloc();
   PageArray<std::uint64_t> old = std::move(slots_);
-  PageArray<std::uint8_t> old_sides = std::move(sides_);
   // Every page of the new table gets slots: its pages come written, so
   // that the first look at a slot does not map a page that its first
   // write then maps again.
   slots_ = PageArray<std::uint64_t>(old.size() * 2, Pages::kAllNow);
-  sides_ = PageArray<std::uint8_t>(old.size() * 2, Pages::kAllNow);
-  set_table_bits(table_bits_ + 1);
+  const unsigned old_bits = table_bits_;
+  // The bits of an old slot's home that its tag holds, and whether they
+  // reach as far as every slot lies past its home.
+  const unsigned home_bits = old_bits - std::min(old_bits, tag_skip_);
+  const bool from_slots =
+      old_bits >= tag_skip_ && old_bits < tag_skip_ + tag_bits_ && (farthest_ >> home_bits) == 0;
+  set_table_bits(old_bits + 1);
   const std::size_t mask = slots_.size() - 1;
+  farthest_ = 0;
   // Each slot goes where its home in the bigger table is. The old slots are
   // read in order, and as their homes are their hashes' top bits, the new
-  // ones are written nearly in order too. While tag and byte hold the
-  // index, they give the slot's home; past that its text is hashed again.
-  auto place = [&](std::uint64_t slot, std::uint8_t side, std::size_t home) {
-    while (slots_[home] != 0) home = (home + 1) & mask;
-    slots_[home] = slot;
-    sides_[home] = side;
+  // ones are written nearly in order too. While the tag and the place give
+  // the home, the slot's own bits say where it goes; else its text is
+  // hashed again.
+  auto place = [&](std::uint64_t slot, std::size_t home) {
+    std::size_t at = home;
+    while (slots_[at] != 0) at = (at + 1) & mask;
+    slots_[at] = slot;
+    farthest_ = std::max<std::uint64_t>(farthest_, (at - home) & mask);
   };
-  if (const unsigned kept = tag_bits_ + side_bits_; table_bits_ <= kept) {
-    for (std::size_t k = 0; k < old.size(); ++k)
-      if (const std::uint64_t slot = old[k]; slot != 0)
-        place(slot, old_sides[k],
-              static_cast<std::size_t>((std::uint64_t{old_sides[k]} << tag_bits_ | tag_in(slot)) >>
-                                       (kept - table_bits_)));
+  if (from_slots) {
+    const std::size_t old_mask = old.size() - 1;
+    const std::size_t home_mask = (std::size_t{1} << home_bits) - 1;
+    for (std::size_t k = 0; k < old.size(); ++k) {
+      const std::uint64_t slot = old[k];
+      if (slot == 0) continue;
+      const std::uint64_t tag = tag_in(slot);
+      // The slot lies less than 2^home_bits past its home, whose low bits the tag's top bits are.
+      const std::size_t low = static_cast<std::size_t>(tag >> (tag_bits_ - home_bits));
+      const std::size_t home = (k - ((k - low) & home_mask)) & old_mask;
+      place(slot, home << 1 | static_cast<std::size_t>(tag >> (tag_bits_ - home_bits - 1) & 1));
+    }
     return;
   }
   // The texts lie all over the blocks: those of a run of slots are asked
@@ -214,8 +229,7 @@ void FoundLines::grow_table() {
   std::size_t waiting = 0;
   auto place_run = [&] {
     kernels::active().hash_lines(texts, waiting, hashes);
-    for (std::size_t j = 0; j < waiting; ++j)
-      place(with_tag(run[j], tag_of(hashes[j])), side_of(hashes[j]), home_of(hashes[j]));
+    for (std::size_t j = 0; j < waiting; ++j) place(with_tag(run[j], tag_of(hashes[j])), home_of(hashes[j]));
     waiting = 0;
   };
   for (std::size_t k = 0; k < old.size(); ++k) {

@@ -6,12 +6,12 @@
 // open-addressing hash table finds any equal line in about one probe,
 // however many lines are listed. Each slot of the table holds all that the
 // list knows of its line: where its copy is, its length and 22 bits of its
-// hash, below the top 8 that a byte beside the slot keeps. The table is
-// indexed by the hash's top bits, so it grows from its slots and their
-// bytes, which it reads in order, without a look at the text. (Past 2^30
-// slots those bits are too few: each growth then hashes every line again,
-// from where its slot says it is, and the slot keeps the bits just below
-// the index instead.)
+// hash below the top 10. The table is indexed by the hash's top bits, so
+// that a slot's bits and its place give its home, and the table grows from
+// its own slots, up to 2^32 of them. (Small tables, and those whose slots
+// lie too far from their homes, grow by hashing every line again, from
+// where its slot says it is; so do tables past 2^32 slots, whose slots
+// then keep the bits just below the index.)
 //
 // Lines are looked up a batch at a time: every line of the batch is hashed
 // and its slot asked for before the first is probed, so that the waits for
@@ -43,21 +43,21 @@ class FoundLines {
   static constexpr std::size_t kBlockSize = std::size_t{1} << kBlockBits;
   // The most bits of a line's hash that its slot has room for, as its tag.
   static constexpr unsigned kMaxTagBits = slot::kTagBits;
-  // The most bits of a line's hash that the byte beside its slot keeps.
-  static constexpr unsigned kMaxSideBits = 8;
 
   struct Sizes {
     // The table's slots at the start; a power of two. Tests make it small,
     // so that every run grows the table many times.
     std::size_t first_table_slots = 1024;
-    // The bits of a line's hash that its slot keeps, 1 to kMaxTagBits, and
-    // the bits above them that the byte beside the slot keeps, 0 to
-    // kMaxSideBits. Up to 2 to the power of the two of them slots they are
-    // the hash's top bits, which say where the slot goes as the table
-    // grows; past that, growth hashes the lines again. Tests make them
-    // small, so that small tables go past them.
+    // The bits of a line's hash that its slot keeps, its tag, 1 to
+    // kMaxTagBits, and how many of the hash's top bits come before them.
+    // In a table of more than 2 to the power of tag_skip slots the tag
+    // holds the low bits of a slot's home, which with the slot's place
+    // give the home, as long as no slot lies as far from its home as those
+    // bits reach; past 2 to the power of tag_skip + tag_bits slots growth
+    // hashes the lines again. Tests make them small, so that small tables
+    // cross every regime.
     unsigned tag_bits = kMaxTagBits;
-    unsigned side_bits = kMaxSideBits;
+    unsigned tag_skip = 10;
     // The bytes of a block, 256 (room for a piece) to kBlockSize. Tests
     // make it small, so that a few lines fill a block.
     std::size_t block_bytes = kBlockSize;
@@ -136,10 +136,6 @@ class FoundLines {
   }
   // The bits of this hash that a slot keeps, in the table as it is.
   std::uint64_t tag_of(std::uint64_t hash) const { return hash >> tag_shift_ & tag_mask_; }
-  // The bits of this hash that the byte beside its slot keeps: its top bits.
-  std::uint8_t side_of(std::uint64_t hash) const {
-    return static_cast<std::uint8_t>(hash >> (64 - kMaxSideBits) >> (kMaxSideBits - side_bits_));
-  }
   // Takes a table of 2 to this power of slots, and where its tags lie in a hash.
   void set_table_bits(unsigned bits);
   // Doubles the table and places every slot anew.
@@ -150,10 +146,11 @@ class FoundLines {
   std::size_t block_bytes_;
   std::size_t max_blocks_;
   PageArray<std::uint64_t> slots_;  // 0 marks an empty slot.
-  PageArray<std::uint8_t> sides_;   // The byte beside each slot.
   unsigned table_bits_ = 0;         // slots_ has 2 to this power of slots.
   unsigned tag_bits_;
-  unsigned side_bits_;
+  unsigned tag_skip_;
+  // How far any slot of the table lies past its home.
+  std::uint64_t farthest_ = 0;
   unsigned tag_shift_ = 0;  // Where a tag's bits begin in a hash.
   std::uint64_t tag_mask_;
   std::size_t used_slots_ = 0;

@@ -59,11 +59,11 @@ std::uint64_t hash_of(std::string_view line) {
 }
 
 // A list of two slots that looks up one line at a time: it grows at once
-// and again at every doubling, from the bits of its slots up to 8 slots,
-// from those and the bytes beside them up to 32, and past that by hashing
-// its lines again.
+// and again at every doubling, up to 256 slots from the homes that its
+// slots' places and tags give where they lie near enough to them, else and
+// past that by hashing its lines again.
 constexpr FoundLines::Sizes kTinyList = {
-    .first_table_slots = 2, .tag_bits = 3, .side_bits = 2, .batch_lines = 1};
+    .first_table_slots = 2, .tag_bits = 6, .tag_skip = 2, .batch_lines = 1};
 
 TEST(FoundLines, KeepsEachDistinctLineOnceInOrder) {
   List list;
@@ -171,21 +171,23 @@ TEST(FoundLines, RepeatsRightAfterTheTableGrowsAndDirectionLinesAcrossIt) {
   EXPECT_EQ(list.listed(), expected);
 }
 
-TEST(FoundLines, FindsEveryRepeatAsItGrowsFromItsOwnBitsAndByHashingItsLinesAgain) {
-  // A tag of 3 bits runs out past 8 slots, and with the bits of the bytes
-  // beside the slots past 8 times as many as those bits give: from then on
-  // every growth hashes the lines again, from what their slots say of them.
-  // Lines of every length, those kept in their slots and those of 128 bytes
-  // and more among them, are listed as the table grows past 1024 slots,
-  // then all come again, in batches that end anywhere.
+TEST(FoundLines, FindsEveryRepeatAsItGrowsFromItsOwnSlotsAndByHashingItsLinesAgain) {
+  // A table grows from its slots while their tags hold the low bits of
+  // their homes, reaching as far as the slots lie past them, and the bit
+  // below; else every growth hashes the lines again, from what their slots
+  // say of them. Lines of every length, those kept in their slots and those
+  // of 128 bytes and more among them, are listed as the table grows past
+  // 1024 slots, then all come again, in batches that end anywhere.
   struct Case {
-    unsigned side_bits;
+    unsigned tag_bits;
+    unsigned tag_skip;
     const char* growth;
   };
   const Case cases[] = {
-      {0, "hashes again past 8 slots"},
-      {2, "grows from the bytes up to 32 slots, then hashes again"},
-      {FoundLines::kMaxSideBits, "grows from the bytes all the way to 2048 slots"},
+      {3, 0, "grows from its tags, the top bits, up to 8 slots, then hashes again"},
+      {6, 2, "grows from its slots' places and tags where they tell, up to 256 slots"},
+      {8, 3, "grows from its slots' places and tags where they tell, all the way"},
+      {FoundLines::kMaxTagBits, 10, "hashes again up to 1024 slots, as by default"},
   };
   at_every_level([&] {
     std::vector<std::string> lines;
@@ -196,7 +198,8 @@ TEST(FoundLines, FindsEveryRepeatAsItGrowsFromItsOwnBitsAndByHashingItsLinesAgai
     for (const Case& c : cases) {
       for (std::size_t batch : {1, 3, 64}) {
         SCOPED_TRACE(testing::Message() << "a table that " << c.growth << ", batches of " << batch);
-        List list({.first_table_slots = 2, .tag_bits = 3, .side_bits = c.side_bits, .batch_lines = batch});
+        List list(
+            {.first_table_slots = 2, .tag_bits = c.tag_bits, .tag_skip = c.tag_skip, .batch_lines = batch});
         for (const std::string& line : lines) list.add(line);
         list.found.finish_batch();
         for (const std::string& line : lines) list.add(line);
@@ -231,6 +234,29 @@ TEST(FoundLines, SlotsThatWrapAroundTheEndOfTheTable) {
   list.add(at_start[0]);
   EXPECT_EQ(list.listed(), expected);
   EXPECT_EQ(list.found.size(), 5u);
+}
+
+TEST(FoundLines, HashesItsLinesAgainWhereSlotsLieFartherFromTheirHomesThanTheirTagsTell) {
+  // Twelve lines of one home in a table of 16 slots, whose tags hold 2 bits
+  // of a home: the last eight lie 4 to 11 slots past it, so the growth at
+  // the 13th line cannot take their homes from their places and tags. Then
+  // they all come again.
+  std::vector<std::string> crowd;
+  for (int i = 0; crowd.size() < 12; ++i) {
+    const std::string line = "crowd " + std::to_string(i) + "\n";
+    if (hash_of(line) >> (64 - 4) == 5) crowd.push_back(line);
+  }
+  List list({.first_table_slots = 16, .tag_bits = 8, .tag_skip = 2});
+  std::string expected;
+  for (const std::string& line : crowd) {
+    list.add(line);
+    expected += line;
+  }
+  list.add("the 13th\n");
+  expected += "the 13th\n";
+  for (const std::string& line : crowd) list.add(line);
+  list.add("the 13th\n");
+  EXPECT_EQ(list.listed(), expected);
 }
 
 TEST(FoundLines, ALineIsNoRepeatOfALongerOneWhoseSlotBitsItShares) {
@@ -291,13 +317,13 @@ TEST(FoundLines, BlocksThatHoldTheMostTextTakeNoMoreLinesAndFindEveryRepeat) {
   };
   constexpr std::size_t kBlock = FoundLines::kBlockSize;
   const Case cases[] = {
-      {1024, 256, 64, 16},                            // 4 blocks of 256 bytes, each filled to its last byte.
-      {2048, 256, 255, 8},                            // 8 blocks, each a byte short of the next line.
-      {4096, 512, 100, 40},                           // 8 blocks of 512 bytes, 5 lines each.
-      {65536, 256, 200, 256},                         // 256 blocks of one line each.
-      {1000, 300, 100, 9},                            // 3 whole blocks; the rest of the text takes none.
+      {1024, 256, 64, 16},    // 4 blocks of 256 bytes, each filled to its last byte.
+      {2048, 256, 255, 8},    // 8 blocks, each a byte short of the next line.
+      {4096, 512, 100, 40},   // 8 blocks of 512 bytes, 5 lines each.
+      {65536, 256, 200, 256},  // 256 blocks of one line each.
+      {1000, 300, 100, 9},    // 3 whole blocks; the rest of the text takes none.
       {2 * kBlock, kBlock, 255, 2 * (kBlock / 255)},  // 2 blocks as they are by default.
-      {slot::kMaxText, 256, 255, 8192},               // As many blocks as the offsets have indexes for.
+      {slot::kMaxText, 256, 255, 8192},  // As many blocks as the offsets have indexes for.
   };
   // The line that fills the blocks, and the one of 1 to 4 bytes, the bytes
   // of its number, that goes in its slot.
@@ -315,14 +341,13 @@ TEST(FoundLines, BlocksThatHoldTheMostTextTakeNoMoreLinesAndFindEveryRepeat) {
       for (const FoundLines::Sizes& sizes :
            {FoundLines::Sizes{.block_bytes = c.block_bytes, .max_text_bytes = c.max_text},
             FoundLines::Sizes{.first_table_slots = 2,
-            .tag_bits = 3,
-            .side_bits = 2,
-            .block_bytes = c.block_bytes,
-            .max_text_bytes = c.max_text,
-            .batch_lines = 1}}) {
-        SCOPED_TRACE(testing::Message()
-                     << "most text " << c.max_text << ", blocks of " << c.block_bytes << ", lines of "
-                     << c.length << ", " << sizes.tag_bits << " tag bits");
+                              .tag_bits = 6,
+                              .tag_skip = 2,
+                              .block_bytes = c.block_bytes,
+                              .max_text_bytes = c.max_text,
+                              .batch_lines = 1}}) {
+        SCOPED_TRACE(testing::Message() << "most text " << c.max_text << ", blocks of " << c.block_bytes
+                                        << ", lines of " << c.length << ", " << sizes.tag_bits << " tag bits");
         List list(sizes);
         std::string expected;
         for (std::size_t i = 0; i < c.fit; ++i) {
@@ -380,7 +405,7 @@ TEST(FoundLines, SmallBlocksKeepEachDistinctLineOnceInOrder) {
       for (unsigned tag_bits : {3u, FoundLines::kMaxTagBits}) {
         List list({.first_table_slots = 2,
                    .tag_bits = tag_bits,
-                   .side_bits = 2,
+                   .tag_skip = 2,
                    .block_bytes = block_bytes,
                    .batch_lines = 7});
         for (const std::string& line : lines) list.add(line);

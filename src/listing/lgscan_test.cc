@@ -97,14 +97,14 @@ TEST(RunLgscan, EveryLineIsWrittenBeforeTheReadAfterIt) {
                                                                {"--messages", "--one-line", "-s", "a"},
                                                                {"-b", "a*,b", "callb-*"},
                                                                {"--ignore-case", "-r", "a,b,xa"}};
-  // The list as it is, and one of two slots that keeps 3 bits of a hash in
-  // a slot and 2 in the byte beside it and looks lines up three at a time,
-  // which grows past 32 slots by hashing its lines again; then the same
-  // with blocks of 256 bytes.
+  // The list as it is, and one of two slots that keeps 6 bits of a hash in
+  // a slot, below its top 2, and looks lines up three at a time, which
+  // grows past 256 slots by hashing its lines again; then the same with
+  // blocks of 256 bytes.
   const distinct::FoundLines::Sizes list_sizes[] = {
       {},
-      {.first_table_slots = 2, .tag_bits = 3, .side_bits = 2, .batch_lines = 3},
-      {.first_table_slots = 2, .tag_bits = 3, .side_bits = 2, .block_bytes = 256, .batch_lines = 3}};
+      {.first_table_slots = 2, .tag_bits = 6, .tag_skip = 2, .batch_lines = 3},
+      {.first_table_slots = 2, .tag_bits = 6, .tag_skip = 2, .block_bytes = 256, .batch_lines = 3}};
   for (std::uint32_t seed = 0; seed < 70; ++seed) {
     const std::string input = testing_support::random_log(seed, 40);
     const auto& words = listings[seed % listings.size()];

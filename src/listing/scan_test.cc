@@ -28,11 +28,11 @@ TEST(IsHeader, EndsInColonLineFeedWithAnArrowBefore) {
   for (const auto& [line, header] : cases) EXPECT_EQ(is_header(line), header) << line;
 }
 
-// A list of two slots, which every run outgrows many times, past 32 slots by
-// hashing its lines again, and batches of three lines, which end anywhere in
+// A list of two slots, which every run outgrows many times, past 256 slots
+// by hashing its lines again, and batches of three lines, which end anywhere in
 // a message.
 constexpr distinct::FoundLines::Sizes kTinyList = {
-    .first_table_slots = 2, .tag_bits = 3, .side_bits = 2, .batch_lines = 3};
+    .first_table_slots = 2, .tag_bits = 6, .tag_skip = 2, .batch_lines = 3};
 
 // How the report is written: its line ends, and the writer's buffer.
 struct Report {
