@@ -54,7 +54,10 @@ class FoundLines {
     // holds the low bits of a slot's home, which with the slot's place
     // give the home, as long as no slot lies as far from its home as those
     // bits reach; past 2 to the power of tag_skip + tag_bits slots growth
-    // hashes the lines again. Tests make them small, so that small tables
+    // hashes the lines again. By default a table hashes its lines again
+    // only while it is small: from some 2^18 slots on, the tag's bits of a
+    // home reach farther than slots lie; and up to 2^20 slots the tag keeps
+    // 12 bits below the index. Tests make them small, so that small tables
     // cross every regime.
     unsigned tag_bits = kMaxTagBits;
     unsigned tag_skip = 10;

@@ -29,8 +29,8 @@ TEST(IsHeader, EndsInColonLineFeedWithAnArrowBefore) {
 }
 
 // A list of two slots, which every run outgrows many times, past 256 slots
-// by hashing its lines again, and batches of three lines, which end anywhere in
-// a message.
+// by hashing its lines again, and batches of three lines, which end
+// anywhere in a message.
 constexpr distinct::FoundLines::Sizes kTinyList = {
     .first_table_slots = 2, .tag_bits = 6, .tag_skip = 2, .batch_lines = 3};
 
