@@ -158,12 +158,14 @@ TEST(RunLgscan, TheWholeRunIsTheModelsOnCommandLinesAsUsersTypeThem) {
     const std::vector<std::string_view> words(drawn.begin(), drawn.end());
     const reference::Outcome expected = testing_support::model_run(words, log);
     // Reads and writes of every size, down to one byte at a time now and
-    // then, and a list of two slots that keep 3 bits of a hash.
+    // then, and a list of two slots that keep 6 bits of a hash below its
+    // top 2.
     const std::size_t read_size = seed % 7 == 0 ? 1 : 1 + seed % 13 * 997;
     textio::MemorySource source(log, read_size);
     textio::StringSink out, err;
     listing::Streams streams{source, out, err, read_size, 1 + seed % 11 * 50};
-    if (seed % 3 == 0) streams.list_sizes = {.first_table_slots = 2, .tag_bits = 3, .batch_lines = 3};
+    if (seed % 3 == 0)
+      streams.list_sizes = {.first_table_slots = 2, .tag_bits = 6, .tag_skip = 2, .batch_lines = 3};
     const reference::Outcome real{run_lgscan(words, streams), out.text(), err.text()};
     ASSERT_EQ(real.status, expected.status) << "seed " << seed << ":" << quoted(words);
     ASSERT_EQ(real.err, expected.err) << "seed " << seed << ":" << quoted(words);
