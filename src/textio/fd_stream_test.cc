@@ -69,14 +69,16 @@ TEST(FdSource, AFileReadFromItsOffsetEndsWhereItEnds) {
 }
 
 TEST(FdSource, AFileThatShrinksWhileItIsReadEndsInAFailure) {
-  TempFile file(std::string(100, 'x'));
-  FdSource source(file.fd());
-  char buffer[10];
-  int error = 0;
-  ASSERT_EQ(source.read(buffer, sizeof buffer, error), 10u);
-  ASSERT_EQ(ftruncate(file.fd(), 50), 0);
-  EXPECT_EQ(read_all(source, error), std::string(40, 'x'));
-  EXPECT_EQ(error, kFileShrank);
+  for (off_t shrunk : {50, 99}) {
+    TempFile file(std::string(100, 'x'));
+    FdSource source(file.fd());
+    char buffer[10];
+    int error = 0;
+    ASSERT_EQ(source.read(buffer, sizeof buffer, error), 10u);
+    ASSERT_EQ(ftruncate(file.fd(), shrunk), 0);
+    EXPECT_EQ(read_all(source, error), std::string(static_cast<std::size_t>(shrunk) - 10, 'x'));
+    EXPECT_EQ(error, kFileShrank) << "shrunk to " << shrunk;
+  }
 }
 
 TEST(FdSource, APipeEndsWhenItsWriterIsDone) {
