@@ -65,7 +65,7 @@ TEST(Kernels, EachLevelNeedsEveryFeatureThatItsKernelsUse) {
   for (const Case& c : cases) EXPECT_EQ(levels_for(c.features), c.levels) << c.processor;
 }
 
-TEST(Kernels, FeaturesAreReadFromTheWordsOfRealProcessors) {
+TEST(Kernels, FeaturesAreReadFromTheWordsOfRealAndMadeUpProcessors) {
   // The words as each processor (and its system) gives them: CPUID leaf 1's
   // ECX and EDX, leaf 7's EBX and ECX, and XCR0, the register states that
   // the system saves (0 where leaf 1 has no OSXSAVE); or arm64 Linux's
@@ -127,7 +127,8 @@ TEST(Kernels, FeaturesAreReadFromTheWordsOfRealProcessors) {
        avx2,
        {kPlain, kSse2, kAvx2}},
       {"made up: Skylake-X with AVX-512VL but not BW",
-       {skylake_x.leaf1_ecx, skylake_x.leaf1_edx, skylake_x.leaf7_ebx & ~(1u << 30), skylake_x.leaf7_ecx, 0x2FF},
+       {skylake_x.leaf1_ecx, skylake_x.leaf1_edx, skylake_x.leaf7_ebx & ~(1u << 30), skylake_x.leaf7_ecx,
+        0x2FF},
        0,
        {.sse2 = true, .avx2 = true, .popcnt = true, .avx512f = true},
        {kPlain, kSse2, kAvx2}},

@@ -7,9 +7,9 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <atomic>
 #include <condition_variable>
 #include <csignal>
 #include <mutex>
@@ -223,7 +223,8 @@ TEST(FdSink, AWriteInterruptedByASignalGoesOn) {
   InterruptingSignal::interrupt(writer);
   std::size_t drained = 0;
   char buffer[4096];
-  for (ssize_t got; (got = read(ends[0], buffer, sizeof buffer)) > 0;) drained += static_cast<std::size_t>(got);
+  for (ssize_t got; (got = read(ends[0], buffer, sizeof buffer)) > 0;)
+    drained += static_cast<std::size_t>(got);
   writer.join();
   close(ends[0]);
   EXPECT_GT(InterruptingSignal::caught.load(), caught);
