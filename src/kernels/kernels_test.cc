@@ -60,15 +60,17 @@ TEST(Kernels, EachLevelNeedsEveryFeatureThatItsKernelsUse) {
       {"every x86 feature", every_x86, {kPlain, kSse2, kAvx2, kAvx512}},
       {"every x86 feature, on Windows", every_x86_on_windows, {kPlain, kSse2}},
       {"NEON", {.neon = true}, {kPlain, Level::kNeon}},
+      {"NEON, on Windows", {.neon = true, .windows = true}, {kPlain, Level::kNeon}},
   };
   for (const Case& c : cases) EXPECT_EQ(levels_for(c.features), c.levels) << c.processor;
 }
 
-TEST(Kernels, FeaturesAreReadFromTheWordsOfRealProcessors) {
+TEST(Kernels, FeaturesAreReadFromTheWordsOfRealAndMadeUpProcessors) {
   // The words as each processor (and its system) gives them: CPUID leaf 1's
   // ECX and EDX, leaf 7's EBX and ECX, and XCR0, the register states that
   // the system saves (0 where leaf 1 has no OSXSAVE); or arm64 Linux's
-  // AT_HWCAP.
+  // AT_HWCAP. Words that no processor gives (made up) tell each feature's
+  // bit from its neighbour's, and each saved state's bits apart.
   struct Case {
     const char* processor;
     CpuidWords words;
@@ -91,7 +93,18 @@ TEST(Kernels, FeaturesAreReadFromTheWordsOfRealProcessors) {
        0,
        {.sse2 = true, .popcnt = true},
        {kPlain, kSse2}},
+      {"Piledriver: AVX and BMI1 without AVX2",
+       {0x3E98320B, 0x178BFBFF, 0x00000008, 0x00000000, 0x7},
+       0,
+       {.sse2 = true, .popcnt = true},
+       {kPlain, kSse2}},
+      {"made up: SSE without SSE2", {0, 0xBFEBFBFF & ~(1u << 26), 0, 0, 0}, 0, {}, {kPlain}},
       {"Haswell", haswell, 0, avx2, {kPlain, kSse2, kAvx2}},
+      {"made up: Haswell under a system that saves AVX state but not SSE state",
+       {haswell.leaf1_ecx, haswell.leaf1_edx, haswell.leaf7_ebx, haswell.leaf7_ecx, 0x5},
+       0,
+       {.sse2 = true, .popcnt = true},
+       {kPlain, kSse2}},
       {"Haswell under a system that does not use XSAVE: no OSXSAVE, no XCR0",
        {haswell.leaf1_ecx & ~(1u << 27), haswell.leaf1_edx, haswell.leaf7_ebx, haswell.leaf7_ecx, 0},
        0,
@@ -113,6 +126,12 @@ TEST(Kernels, FeaturesAreReadFromTheWordsOfRealProcessors) {
        0,
        avx2,
        {kPlain, kSse2, kAvx2}},
+      {"made up: Skylake-X with AVX-512VL but not BW",
+       {skylake_x.leaf1_ecx, skylake_x.leaf1_edx, skylake_x.leaf7_ebx & ~(1u << 30), skylake_x.leaf7_ecx,
+        0x2FF},
+       0,
+       {.sse2 = true, .avx2 = true, .popcnt = true, .avx512f = true},
+       {kPlain, kSse2, kAvx2}},
       {"Cannon Lake: VBMI without VBMI2",
        {0x7FFAFBBF, 0xBFEBFBFF, 0xF2BF67EF, 0x0000001E, 0x2FF},
        0,
@@ -120,11 +139,17 @@ TEST(Kernels, FeaturesAreReadFromTheWordsOfRealProcessors) {
        {kPlain, kSse2, kAvx2}},
       {"Ice Lake", {0x7FFAFBBF, 0xBFEBFBFF, 0xF2BF27EF, 0x00405F5E, 0x2E7}, 0, every_x86,
        {kPlain, kSse2, kAvx2, kAvx512}},
+      {"made up: Ice Lake under a system that saves the opmasks and ZMM0-15 but not ZMM16-31",
+       {0x7FFAFBBF, 0xBFEBFBFF, 0xF2BF27EF, 0x00405F5E, 0x267},
+       0,
+       avx2,
+       {kPlain, kSse2, kAvx2}},
       {"Zen 4", {0x7EFA320B, 0x178BFBFF, 0xF1BF97A9, 0x00405FDE, 0x2E7}, 0, every_x86,
        {kPlain, kSse2, kAvx2, kAvx512}},
       {"Cortex-A53", {}, 0x887, {.neon = true}, {kPlain, Level::kNeon}},
       {"Neoverse N1", {}, 0x10119FFF, {.neon = true}, {kPlain, Level::kNeon}},
       {"an arm64 processor without floating point and Advanced SIMD", {}, 0x884, {}, {kPlain}},
+      {"made up: an arm64 processor with floating point but not Advanced SIMD", {}, 0x885, {}, {kPlain}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.processor);

@@ -163,6 +163,8 @@ TEST(ParseCommandLine, SaysWhatIsWrongWithACommandLineThatListsNothing) {
       // A callsign run into the selection.
       {{"-rk1abc"}, "-r needs a callsign (a space goes between -r and the callsign)"},
       {{"-tk1abc", "w2def"}, "-t needs two callsigns (a space goes between -t and the callsign)"},
+      {{"-rk"}, "-r needs a callsign (a space goes between -r and the callsign)"},
+      {{"-bk", "w2def"}, "-b needs two callsigns (a space goes between -b and the callsign)"},
   };
   for (const UsageCase& c : cases) {
     const CommandLine command = parse_command_line(c.words);

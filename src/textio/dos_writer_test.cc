@@ -138,18 +138,32 @@ TEST(DosWriter, StopsAtTheFirstFailureWhereverTheSinkFills) {
   }
 }
 
-// A sink that refuses its first write and takes every later one, as a
-// device might after a passing fault.
+// A sink that refuses one write, the first unless told, and takes every
+// other, as a device might after a passing fault.
 class FailsOnceSink : public ByteSink {
  public:
+  explicit FailsOnceSink(std::size_t failing = 1) : failing_(failing) {}
   int write(std::string_view bytes) override {
-    if (++writes_ == 1) return EIO;
+    if (++writes_ == failing_) return EIO;
     text_.append(bytes);
     return 0;
   }
   std::string text_;
   std::size_t writes_ = 0;
+
+ private:
+  std::size_t failing_;
 };
+
+TEST(DosWriter, AOneByteBufferWritesTheCrAndTheLfOfALineFeedApart) {
+  FailsOnceSink sink(2);
+  DosWriter out(sink, 1);
+  out.write("\n");
+  EXPECT_FALSE(out.flush());
+  EXPECT_EQ(out.error(), EIO);
+  EXPECT_EQ(sink.text_, "\r");
+  EXPECT_EQ(sink.writes_, 2u);
+}
 
 TEST(DosWriter, TheFirstFailureSticksThoughTheSinkRecovers) {
   for (std::size_t buffer_size : {1, 4, 100}) {

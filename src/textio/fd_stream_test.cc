@@ -2,9 +2,12 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -69,14 +72,16 @@ TEST(FdSource, AFileReadFromItsOffsetEndsWhereItEnds) {
 }
 
 TEST(FdSource, AFileThatShrinksWhileItIsReadEndsInAFailure) {
-  TempFile file(std::string(100, 'x'));
-  FdSource source(file.fd());
-  char buffer[10];
-  int error = 0;
-  ASSERT_EQ(source.read(buffer, sizeof buffer, error), 10u);
-  ASSERT_EQ(ftruncate(file.fd(), 50), 0);
-  EXPECT_EQ(read_all(source, error), std::string(40, 'x'));
-  EXPECT_EQ(error, kFileShrank);
+  for (off_t shrunk : {50, 99}) {
+    TempFile file(std::string(100, 'x'));
+    FdSource source(file.fd());
+    char buffer[10];
+    int error = 0;
+    ASSERT_EQ(source.read(buffer, sizeof buffer, error), 10u);
+    ASSERT_EQ(ftruncate(file.fd(), shrunk), 0);
+    EXPECT_EQ(read_all(source, error), std::string(static_cast<std::size_t>(shrunk) - 10, 'x'));
+    EXPECT_EQ(error, kFileShrank) << "shrunk to " << shrunk;
+  }
 }
 
 TEST(FdSource, APipeEndsWhenItsWriterIsDone) {
@@ -147,6 +152,84 @@ TEST(FdSink, AShortWriteGoesOnWithTheRest) {
   signal(SIGXFSZ, saved_handler);
   EXPECT_EQ(error, EFBIG);
   EXPECT_EQ(lseek(file.fd(), 0, SEEK_END), 10);
+}
+
+// A handler of SIGUSR1 without SA_RESTART, so that the signal makes a
+// blocked read or write fail with EINTR; the handler before it is put back
+// at the end.
+class InterruptingSignal {
+ public:
+  InterruptingSignal() {
+    struct sigaction action {};
+    action.sa_handler = [](int) { caught.fetch_add(1); };
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGUSR1, &action, &saved_);
+  }
+  ~InterruptingSignal() { sigaction(SIGUSR1, &saved_, nullptr); }
+  InterruptingSignal(const InterruptingSignal&) = delete;
+  InterruptingSignal& operator=(const InterruptingSignal&) = delete;
+
+  // Signals `thread` again and again for a tenth of a second, while it is
+  // blocked in a read or write that only the caller can end.
+  static void interrupt(std::thread& thread) {
+    for (int i = 0; i < 20; ++i) {
+      pthread_kill(thread.native_handle(), SIGUSR1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+
+  static inline std::atomic<int> caught{0};
+
+ private:
+  struct sigaction saved_ {};
+};
+
+// The read blocks on an empty pipe until the byte is written after the
+// signals, so that it ends whatever it does with them.
+TEST(FdSource, AReadInterruptedByASignalGoesOn) {
+  InterruptingSignal signal;
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  FdSource source(ends[0]);
+  char buffer[8];
+  int error = 0;
+  std::size_t got = 0;
+  std::thread reader([&] { got = source.read(buffer, sizeof buffer, error); });
+  const int caught = InterruptingSignal::caught.load();
+  InterruptingSignal::interrupt(reader);
+  EXPECT_EQ(write(ends[1], "x", 1), 1);
+  reader.join();
+  close(ends[0]);
+  close(ends[1]);
+  EXPECT_GT(InterruptingSignal::caught.load(), caught);
+  EXPECT_EQ(error, 0);
+  EXPECT_EQ(got, 1u);
+}
+
+// The write blocks on a full pipe until it is drained after the signals;
+// the writer closes its end when it is done, so that the draining ends
+// whatever the write does with them.
+TEST(FdSink, AWriteInterruptedByASignalGoesOn) {
+  InterruptingSignal signal;
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  const std::string text(1 << 20, 'x');
+  int error = -1;
+  std::thread writer([&] {
+    error = FdSink(ends[1]).write(text);
+    close(ends[1]);
+  });
+  const int caught = InterruptingSignal::caught.load();
+  InterruptingSignal::interrupt(writer);
+  std::size_t drained = 0;
+  char buffer[4096];
+  for (ssize_t got; (got = read(ends[0], buffer, sizeof buffer)) > 0;)
+    drained += static_cast<std::size_t>(got);
+  writer.join();
+  close(ends[0]);
+  EXPECT_GT(InterruptingSignal::caught.load(), caught);
+  EXPECT_EQ(error, 0);
+  EXPECT_EQ(drained, text.size());
 }
 
 }  // namespace
