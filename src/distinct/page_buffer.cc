@@ -30,11 +30,15 @@ PageBuffer::PageBuffer(std::size_t size, Pages pages) {
   const std::size_t page = page_size();
   if (size > std::size_t(-1) - kHugePage - page) throw std::bad_alloc();
   const std::size_t length = round_up(size, page);
-  const std::size_t mapped = length + kHugePage;
+  // Only a buffer that huge pages can hold is aligned for them: many small
+  // ones, each at a huge page of its own, would use up a 32-bit address
+  // space.
+  const std::size_t alignment = size >= kHugePage ? kHugePage : page;
+  const std::size_t mapped = length + alignment - page;
   void* start = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (start == MAP_FAILED) throw std::bad_alloc();
   char* first = static_cast<char*>(start);
-  char* aligned = first + (kHugePage - reinterpret_cast<std::uintptr_t>(first) % kHugePage) % kHugePage;
+  char* aligned = first + (alignment - reinterpret_cast<std::uintptr_t>(first) % alignment) % alignment;
   bytes_ = aligned;
   // The aligned part is kept and the rest given back, at page boundaries
   // on both sides. Where the system refuses a side, that side stays mapped

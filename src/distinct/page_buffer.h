@@ -1,5 +1,5 @@
-// Memory for the list's large arrays, aligned to 2 MiB and, on Linux, asked
-// to be backed by huge pages: the table of lines is probed at random over
+// Memory for the list's large arrays, aligned to 2 MiB where it is as large
+// and, on Linux, asked to be backed by huge pages: the table of lines is probed at random over
 // tens of megabytes, and with 4 KiB pages nearly every probe would also wait
 // for the page tables.
 #ifndef LGSCAN_DISTINCT_PAGE_BUFFER_H_

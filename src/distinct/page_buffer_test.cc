@@ -14,11 +14,13 @@
 namespace distinct {
 namespace {
 
-TEST(PageBuffer, IsZeroedAndAlignedToAHugePage) {
+TEST(PageBuffer, IsZeroedAndAlignedToAHugePageWhereItIsAsLarge) {
   for (Pages pages : {Pages::kOnFirstTouch, Pages::kAllNow}) {
     for (std::size_t size : {std::size_t{1}, std::size_t{4097}, PageBuffer::kHugePage + kernels::kSlack}) {
       PageBuffer buffer(size, pages);
-      EXPECT_EQ(reinterpret_cast<std::uintptr_t>(buffer.data()) % PageBuffer::kHugePage, 0u);
+      // A smaller buffer is aligned to a page, which is 4 KiB or more.
+      const std::size_t alignment = size >= PageBuffer::kHugePage ? PageBuffer::kHugePage : 4096;
+      EXPECT_EQ(reinterpret_cast<std::uintptr_t>(buffer.data()) % alignment, 0u);
       for (std::size_t i = 0; i < size; i += 511) ASSERT_EQ(buffer.data()[i], 0) << i;
       EXPECT_EQ(buffer.data()[size - 1], 0);
       buffer.data()[size - 1] = 'x';  // The last byte is ours to write.
