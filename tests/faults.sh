@@ -5,26 +5,14 @@
 # one-line diagnostic; nothing that was read is lost.
 set -uo pipefail
 lgscan=$1 sample=$2
-work=$(mktemp -d)
-cleanup() {
-  kill $(jobs -p) 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-failed=0 passed=0
+. "$(dirname "$0")/harness.sh"
 pass() { passed=$((passed + 1)); }
 fail() { echo "FAIL: $*"; failed=$((failed + 1)); }
-finish() {
-  echo "$passed passed, $failed failed"
-  exit $((failed > 0))
-}
 
 # Every step that waits, for a command, a FIFO or a report, gives up after
-# `limit` seconds (`timeout` then ends with 124), so that a case that cannot
-# finish fails, naming its step, rather than hang; and the run ends there,
-# since the cases after it would most likely wait as long. Reading a file of
-# a GiB or more takes seconds in itself: such a run has `slow_limit`.
-limit=20 slow_limit=60
+# `limit` seconds, as the harness says. Reading a file of a GiB or more
+# takes seconds in itself: such a run has `slow_limit`.
+slow_limit=60
 give_up() {  # give_up STEP
   fail "$1: still waiting after the time limit; the cases after it are not run"
   finish

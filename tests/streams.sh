@@ -8,41 +8,7 @@
 # and the cases after it are not run.
 set -uo pipefail
 lgscan=$1
-work=$(mktemp -d)
-cleanup() {
-  kill $(jobs -p) 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-failed=0 passed=0
-finish() {
-  echo "$passed passed, $failed failed"
-  exit $((failed > 0))
-}
-limit=20
-check() {  # check NAME CONDITION...; a CONDITION that met its limit ends with 124
-  local name=$1 status
-  shift
-  "$@"
-  status=$?
-  if [ $status -eq 0 ]; then
-    passed=$((passed + 1))
-  elif [ $status -eq 124 ]; then
-    echo "FAIL: $name: still waiting after the time limit; the steps after it are not run"
-    failed=$((failed + 1))
-    finish
-  else
-    echo "FAIL: $name"
-    failed=$((failed + 1))
-  fi
-}
-# ended STATUS WANT: whether a step's STATUS is WANT; if not, says how it ended.
-ended() {
-  [ "$1" -eq "$2" ] && return 0
-  [ "$1" -eq 124 ] && return 124
-  echo "  status $1, not $2"
-  return 1
-}
+. "$(dirname "$0")/harness.sh"
 # holds FILE WANT: FILE holds WANT within the limit.
 holds() {
   local deadline=$((SECONDS + limit))
