@@ -20,16 +20,18 @@ using slot::tag_in;
 using slot::with_tag;
 
 // A slot (slot.h) packs a line's offset, its length and up to 22 bits of
-// its hash, its tag: by default the bits below the top 10. The table is
-// indexed by the hash's top bits. Up to 2^32 slots (2 to the power of the
-// bits skipped and the tag's) the tag is the same bits, which in a table
-// of more than 2^10 slots hold the low bits of the slot's home, the first
-// slot where its line is looked for: the slot lies at most a few hundred
-// slots past it, so its place and those bits give the home, and the next
-// bit of the tag says where the slot goes in a table twice the size. Where
-// a slot lies farther from its home than those bits tell, or the table is
-// smaller, growth hashes the lines again; so it does past 2^32 slots, where
-// the tag becomes the bits just below the index. Either way the tag
+// its hash, its tag. The table is indexed by the hash's top bits, and in a
+// table of up to 2^18 slots the tag is the top 22 bits, which hold the
+// home, the first slot where the line is looked for, in this table and in
+// one twice the size. In a bigger one, up to 2^32 slots (2 to the power of
+// the bits skipped and the tag's), the tag is the bits below the top 10,
+// which hold the low bits of the slot's home: the slot lies at most a few
+// hundred slots past it, so its place and those bits give the home, and
+// the next bit of the tag says where the slot goes in a table twice the
+// size. The growth at which the tag moves hashes the lines again, as does
+// one where a slot lies farther from its home than those bits tell; so it
+// does past 2^32 slots, where the tag becomes the bits just below the
+// index. Either way the tag
 // settles nearly every unequal candidate without a look at the text: the
 // candidates' homes are others, or their bits below the index are. A line
 // of up to 4 bytes is kept in the slot itself, in place of the offset: it
@@ -54,6 +56,7 @@ FoundLines::FoundLines(textio::DosWriter& report, const Sizes& sizes)
       slots_(sizes.first_table_slots),
       tag_bits_(sizes.tag_bits),
       tag_skip_(sizes.tag_skip),
+      tag_moves_at_(std::min(sizes.tag_moves_at, sizes.tag_bits)),
       tag_mask_((std::uint64_t{1} << sizes.tag_bits) - 1),
       max_slots_(sizes.max_table_slots),
       batch_size_(sizes.batch_lines),
@@ -73,7 +76,8 @@ void FoundLines::set_table_bits(unsigned bits) {
   // blocks and the lines kept in slots make under 2^33 lines.
   assert(bits + tag_bits_ <= 64);
   table_bits_ = bits;
-  const unsigned kept = tag_skip_ + tag_bits_;
+  skip_ = bits <= tag_moves_at_ ? 0 : tag_skip_;
+  const unsigned kept = skip_ + tag_bits_;
   tag_shift_ = bits <= kept ? 64 - kept : 64 - bits - tag_bits_;
 }
 
@@ -186,12 +190,13 @@ void FoundLines::grow_table() {
   // write then maps again.
   slots_ = PageArray<std::uint64_t>(old.size() * 2, Pages::kAllNow);
   const unsigned old_bits = table_bits_;
-  // The bits of an old slot's home that its tag holds, and whether they
-  // reach as far as every slot lies past its home.
-  const unsigned home_bits = old_bits - std::min(old_bits, tag_skip_);
-  const bool from_slots =
-      old_bits >= tag_skip_ && old_bits < tag_skip_ + tag_bits_ && (farthest_ >> home_bits) == 0;
+  const unsigned old_skip = skip_;
   set_table_bits(old_bits + 1);
+  // The bits of an old slot's home that its tag holds, and whether they
+  // reach as far as every slot lies past its home, in a tag that stays.
+  const unsigned home_bits = old_bits - std::min(old_bits, old_skip);
+  const bool from_slots = skip_ == old_skip && old_bits >= old_skip && old_bits < old_skip + tag_bits_ &&
+                          (farthest_ >> home_bits) == 0;
   const std::size_t mask = slots_.size() - 1;
   farthest_ = 0;
   // Each slot goes where its home in the bigger table is. The old slots are

@@ -6,12 +6,13 @@
 // open-addressing hash table finds any equal line in about one probe,
 // however many lines are listed. Each slot of the table holds all that the
 // list knows of its line: where its copy is, its length and 22 bits of its
-// hash below the top 10. The table is indexed by the hash's top bits, so
-// that a slot's bits and its place give its home, and the table grows from
-// its own slots, up to 2^32 of them. (Small tables, and those whose slots
-// lie too far from their homes, grow by hashing every line again, from
-// where its slot says it is; so do tables past 2^32 slots, whose slots
-// then keep the bits just below the index.)
+// hash. The table is indexed by the hash's top bits, so that a slot's bits
+// and its place give its home, and the table grows from its own slots, up
+// to 2^32 of them. (The growth past 2^18 slots, where the tag moves from
+// the hash's top 22 bits to the 22 below the top 10, and that of a table
+// whose slots lie too far from their homes, hash every line again, from
+// where its slot says it is; so do tables past 2^32 slots, whose slots then
+// keep the bits just below the index.)
 //
 // Lines are looked up a batch at a time: every line of the batch is hashed
 // and its slot asked for before the first is probed, so that the waits for
@@ -49,18 +50,21 @@ class FoundLines {
     // so that every run grows the table many times.
     std::size_t first_table_slots = 1024;
     // The bits of a line's hash that its slot keeps, its tag, 1 to
-    // kMaxTagBits, and how many of the hash's top bits come before them.
-    // In a table of more than 2 to the power of tag_skip slots the tag
-    // holds the low bits of a slot's home, which with the slot's place
-    // give the home, as long as no slot lies as far from its home as those
-    // bits reach; past 2 to the power of tag_skip + tag_bits slots growth
-    // hashes the lines again. By default a table hashes its lines again
-    // only while it is small: from some 2^18 slots on, the tag's bits of a
-    // home reach farther than slots lie; and up to 2^20 slots the tag keeps
-    // 12 bits below the index. Tests make them small, so that small tables
-    // cross every regime.
+    // kMaxTagBits. In a table of up to 2 to the power of tag_moves_at
+    // slots (or of tag_bits, if fewer) the tag is the hash's top bits,
+    // which hold the whole home. In a bigger one tag_skip of the top bits
+    // come before the tag, so that the tag holds the low bits of a slot's
+    // home, which with the slot's place give the home, as long as no slot
+    // lies as far from its home as those bits reach; the growth at which
+    // the tag moves hashes the lines again, and so does any growth past 2
+    // to the power of tag_skip + tag_bits slots. By default the tag moves
+    // at 2^18 slots, from where the bits of a home that it holds reach
+    // farther than slots lie, and up to 2^20 slots it keeps 12 bits below
+    // the index. Tests make them small, so that small tables cross every
+    // regime.
     unsigned tag_bits = kMaxTagBits;
     unsigned tag_skip = 10;
+    unsigned tag_moves_at = 18;
     // The bytes of a block, 256 (room for a piece) to kBlockSize. Tests
     // make it small, so that a few lines fill a block.
     std::size_t block_bytes = kBlockSize;
@@ -152,6 +156,10 @@ class FoundLines {
   unsigned table_bits_ = 0;         // slots_ has 2 to this power of slots.
   unsigned tag_bits_;
   unsigned tag_skip_;
+  unsigned tag_moves_at_;
+  // The hash's top bits that come before the tag in the table as it is:
+  // none, or tag_skip_ once the tag has moved.
+  unsigned skip_ = 0;
   // How far any slot of the table lies past its home.
   std::uint64_t farthest_ = 0;
   unsigned tag_shift_ = 0;  // Where a tag's bits begin in a hash.

@@ -58,12 +58,13 @@ std::uint64_t hash_of(std::string_view line) {
   return hash;
 }
 
-// A list of two slots that looks up one line at a time: it grows at once
-// and again at every doubling, up to 256 slots from the homes that its
-// slots' places and tags give where they lie near enough to them, else and
-// past that by hashing its lines again.
+// A list of two slots that looks up one line at a time, with its tag
+// below the top bits from the start: it grows at once and again at every
+// doubling, up to 256 slots from the homes that its slots' places and tags
+// give where they lie near enough to them, else and past that by hashing
+// its lines again.
 constexpr FoundLines::Sizes kTinyList = {
-    .first_table_slots = 2, .tag_bits = 6, .tag_skip = 2, .batch_lines = 1};
+    .first_table_slots = 2, .tag_bits = 6, .tag_skip = 2, .tag_moves_at = 0, .batch_lines = 1};
 
 TEST(FoundLines, KeepsEachDistinctLineOnceInOrder) {
   List list;
@@ -172,22 +173,27 @@ TEST(FoundLines, RepeatsRightAfterTheTableGrowsAndDirectionLinesAcrossIt) {
 }
 
 TEST(FoundLines, FindsEveryRepeatAsItGrowsFromItsOwnSlotsAndByHashingItsLinesAgain) {
-  // A table grows from its slots while their tags hold the low bits of
-  // their homes, reaching as far as the slots lie past them, and the bit
-  // below; else every growth hashes the lines again, from what their slots
-  // say of them. Lines of every length, those kept in their slots and those
-  // of 128 bytes and more among them, are listed as the table grows past
-  // 1024 slots, then all come again, in batches that end anywhere.
+  // A table grows from its tags while they are the hash's top bits, and
+  // from its slots while their tags hold the low bits of their homes,
+  // reaching as far as the slots lie past them, and the bit below; else,
+  // and where the tag moves from the one to the other, growth hashes the
+  // lines again, from what their slots say of them. Lines of every length,
+  // those kept in their slots and those of 128 bytes and more among them,
+  // are listed as the table grows past 1024 slots, then all come again, in
+  // batches that end anywhere.
   struct Case {
     unsigned tag_bits;
     unsigned tag_skip;
+    unsigned tag_moves_at;
     const char* growth;
   };
   const Case cases[] = {
-      {3, 0, "grows from its tags, the top bits, up to 8 slots, then hashes again"},
-      {6, 2, "grows from its slots' places and tags where they tell, up to 256 slots"},
-      {8, 3, "grows from its slots' places and tags where they tell, all the way"},
-      {FoundLines::kMaxTagBits, 10, "hashes again up to 1024 slots, as by default"},
+      {3, 0, 18, "grows from its tags, the top bits, up to 8 slots, then hashes again"},
+      {6, 2, 0, "grows from its slots' places and tags where they tell, up to 256 slots"},
+      {6, 2, 4, "grows from its tags up to 16 slots, hashes again as the tag moves, then from its slots"},
+      {8, 3, 0, "grows from its slots' places and tags where they tell, all the way"},
+      {FoundLines::kMaxTagBits, 10, 0, "hashes again up to 1024 slots"},
+      {FoundLines::kMaxTagBits, 10, 18, "grows from its tags, the top bits, as by default"},
   };
   at_every_level([&] {
     std::vector<std::string> lines;
@@ -199,7 +205,11 @@ TEST(FoundLines, FindsEveryRepeatAsItGrowsFromItsOwnSlotsAndByHashingItsLinesAga
       for (std::size_t batch : {1, 3, 64}) {
         SCOPED_TRACE(testing::Message() << "a table that " << c.growth << ", batches of " << batch);
         List list(
-            {.first_table_slots = 2, .tag_bits = c.tag_bits, .tag_skip = c.tag_skip, .batch_lines = batch});
+            {.first_table_slots = 2,
+             .tag_bits = c.tag_bits,
+             .tag_skip = c.tag_skip,
+             .tag_moves_at = c.tag_moves_at,
+             .batch_lines = batch});
         for (const std::string& line : lines) list.add(line);
         list.found.finish_batch();
         for (const std::string& line : lines) list.add(line);
@@ -246,7 +256,7 @@ TEST(FoundLines, HashesItsLinesAgainWhereSlotsLieFartherFromTheirHomesThanTheirT
     const std::string line = "crowd " + std::to_string(i) + "\n";
     if (hash_of(line) >> (64 - 4) == 5) crowd.push_back(line);
   }
-  List list({.first_table_slots = 16, .tag_bits = 8, .tag_skip = 2});
+  List list({.first_table_slots = 16, .tag_bits = 8, .tag_skip = 2, .tag_moves_at = 3});
   std::string expected;
   for (const std::string& line : crowd) {
     list.add(line);
@@ -343,6 +353,7 @@ TEST(FoundLines, BlocksThatHoldTheMostTextTakeNoMoreLinesAndFindEveryRepeat) {
             FoundLines::Sizes{.first_table_slots = 2,
                               .tag_bits = 6,
                               .tag_skip = 2,
+                              .tag_moves_at = 0,
                               .block_bytes = c.block_bytes,
                               .max_text_bytes = c.max_text,
                               .batch_lines = 1}}) {
@@ -406,6 +417,7 @@ TEST(FoundLines, SmallBlocksKeepEachDistinctLineOnceInOrder) {
         List list({.first_table_slots = 2,
                    .tag_bits = tag_bits,
                    .tag_skip = 2,
+                   .tag_moves_at = 0,
                    .block_bytes = block_bytes,
                    .batch_lines = 7});
         for (const std::string& line : lines) list.add(line);

@@ -98,13 +98,19 @@ TEST(RunLgscan, EveryLineIsWrittenBeforeTheReadAfterIt) {
                                                                {"-b", "a*,b", "callb-*"},
                                                                {"--ignore-case", "-r", "a,b,xa"}};
   // The list as it is, and one of two slots that keeps 6 bits of a hash in
-  // a slot, below its top 2, and looks lines up three at a time, which
-  // grows past 256 slots by hashing its lines again; then the same with
-  // blocks of 256 bytes.
+  // a slot, the top ones up to 8 slots and then those below the top 2, and
+  // looks lines up three at a time, which grows past 256 slots by hashing
+  // its lines again; then the same with blocks of 256 bytes and the tag
+  // below the top 2 bits from the start.
   const distinct::FoundLines::Sizes list_sizes[] = {
       {},
-      {.first_table_slots = 2, .tag_bits = 6, .tag_skip = 2, .batch_lines = 3},
-      {.first_table_slots = 2, .tag_bits = 6, .tag_skip = 2, .block_bytes = 256, .batch_lines = 3}};
+      {.first_table_slots = 2, .tag_bits = 6, .tag_skip = 2, .tag_moves_at = 3, .batch_lines = 3},
+      {.first_table_slots = 2,
+       .tag_bits = 6,
+       .tag_skip = 2,
+       .tag_moves_at = 0,
+       .block_bytes = 256,
+       .batch_lines = 3}};
   for (std::uint32_t seed = 0; seed < 70; ++seed) {
     const std::string input = testing_support::random_log(seed, 40);
     const auto& words = listings[seed % listings.size()];
@@ -159,13 +165,17 @@ TEST(RunLgscan, TheWholeRunIsTheModelsOnCommandLinesAsUsersTypeThem) {
     const reference::Outcome expected = testing_support::model_run(words, log);
     // Reads and writes of every size, down to one byte at a time now and
     // then, and a list of two slots that keep 6 bits of a hash below its
-    // top 2.
+    // top 2, from the start or from 16 slots on.
     const std::size_t read_size = seed % 7 == 0 ? 1 : 1 + seed % 13 * 997;
     textio::MemorySource source(log, read_size);
     textio::StringSink out, err;
     listing::Streams streams{source, out, err, read_size, 1 + seed % 11 * 50};
     if (seed % 3 == 0)
-      streams.list_sizes = {.first_table_slots = 2, .tag_bits = 6, .tag_skip = 2, .batch_lines = 3};
+      streams.list_sizes = {.first_table_slots = 2,
+                            .tag_bits = 6,
+                            .tag_skip = 2,
+                            .tag_moves_at = seed % 2 == 0 ? 0u : 3u,
+                            .batch_lines = 3};
     const reference::Outcome real{run_lgscan(words, streams), out.text(), err.text()};
     ASSERT_EQ(real.status, expected.status) << "seed " << seed << ":" << quoted(words);
     ASSERT_EQ(real.err, expected.err) << "seed " << seed << ":" << quoted(words);

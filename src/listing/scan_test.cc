@@ -28,11 +28,13 @@ TEST(IsHeader, EndsInColonLineFeedWithAnArrowBefore) {
   for (const auto& [line, header] : cases) EXPECT_EQ(is_header(line), header) << line;
 }
 
-// A list of two slots, which every run outgrows many times, past 256 slots
-// by hashing its lines again, and batches of three lines, which end
-// anywhere in a message.
+// A list of two slots, which every run outgrows many times: from its tags,
+// the hash's top bits, up to 8 slots, by hashing its lines again as the
+// tag moves below the top 2 bits, from its slots, and past 256 slots by
+// hashing its lines again; and batches of three lines, which end anywhere
+// in a message.
 constexpr distinct::FoundLines::Sizes kTinyList = {
-    .first_table_slots = 2, .tag_bits = 6, .tag_skip = 2, .batch_lines = 3};
+    .first_table_slots = 2, .tag_bits = 6, .tag_skip = 2, .tag_moves_at = 3, .batch_lines = 3};
 
 // How the report is written: its line ends, and the writer's buffer.
 struct Report {
