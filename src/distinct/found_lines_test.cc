@@ -204,12 +204,11 @@ TEST(FoundLines, FindsEveryRepeatAsItGrowsFromItsOwnSlotsAndByHashingItsLinesAga
     for (const Case& c : cases) {
       for (std::size_t batch : {1, 3, 64}) {
         SCOPED_TRACE(testing::Message() << "a table that " << c.growth << ", batches of " << batch);
-        List list(
-            {.first_table_slots = 2,
-             .tag_bits = c.tag_bits,
-             .tag_skip = c.tag_skip,
-             .tag_moves_at = c.tag_moves_at,
-             .batch_lines = batch});
+        List list({.first_table_slots = 2,
+                   .tag_bits = c.tag_bits,
+                   .tag_skip = c.tag_skip,
+                   .tag_moves_at = c.tag_moves_at,
+                   .batch_lines = batch});
         for (const std::string& line : lines) list.add(line);
         list.found.finish_batch();
         for (const std::string& line : lines) list.add(line);
@@ -327,13 +326,13 @@ TEST(FoundLines, BlocksThatHoldTheMostTextTakeNoMoreLinesAndFindEveryRepeat) {
   };
   constexpr std::size_t kBlock = FoundLines::kBlockSize;
   const Case cases[] = {
-      {1024, 256, 64, 16},    // 4 blocks of 256 bytes, each filled to its last byte.
-      {2048, 256, 255, 8},    // 8 blocks, each a byte short of the next line.
-      {4096, 512, 100, 40},   // 8 blocks of 512 bytes, 5 lines each.
-      {65536, 256, 200, 256},  // 256 blocks of one line each.
-      {1000, 300, 100, 9},    // 3 whole blocks; the rest of the text takes none.
+      {1024, 256, 64, 16},                            // 4 blocks of 256 bytes, each filled to its last byte.
+      {2048, 256, 255, 8},                            // 8 blocks, each a byte short of the next line.
+      {4096, 512, 100, 40},                           // 8 blocks of 512 bytes, 5 lines each.
+      {65536, 256, 200, 256},                         // 256 blocks of one line each.
+      {1000, 300, 100, 9},                            // 3 whole blocks; the rest of the text takes none.
       {2 * kBlock, kBlock, 255, 2 * (kBlock / 255)},  // 2 blocks as they are by default.
-      {slot::kMaxText, 256, 255, 8192},  // As many blocks as the offsets have indexes for.
+      {slot::kMaxText, 256, 255, 8192},               // As many blocks as the offsets have indexes for.
   };
   // The line that fills the blocks, and the one of 1 to 4 bytes, the bytes
   // of its number, that goes in its slot.
@@ -351,14 +350,15 @@ TEST(FoundLines, BlocksThatHoldTheMostTextTakeNoMoreLinesAndFindEveryRepeat) {
       for (const FoundLines::Sizes& sizes :
            {FoundLines::Sizes{.block_bytes = c.block_bytes, .max_text_bytes = c.max_text},
             FoundLines::Sizes{.first_table_slots = 2,
-                              .tag_bits = 6,
-                              .tag_skip = 2,
-                              .tag_moves_at = 0,
-                              .block_bytes = c.block_bytes,
-                              .max_text_bytes = c.max_text,
-                              .batch_lines = 1}}) {
-        SCOPED_TRACE(testing::Message() << "most text " << c.max_text << ", blocks of " << c.block_bytes
-                                        << ", lines of " << c.length << ", " << sizes.tag_bits << " tag bits");
+            .tag_bits = 6,
+            .tag_skip = 2,
+            .tag_moves_at = 0,
+            .block_bytes = c.block_bytes,
+            .max_text_bytes = c.max_text,
+            .batch_lines = 1}}) {
+        SCOPED_TRACE(testing::Message()
+                     << "most text " << c.max_text << ", blocks of " << c.block_bytes << ", lines of "
+                     << c.length << ", " << sizes.tag_bits << " tag bits");
         List list(sizes);
         std::string expected;
         for (std::size_t i = 0; i < c.fit; ++i) {
