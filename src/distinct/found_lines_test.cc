@@ -191,6 +191,7 @@ TEST(FoundLines, FindsEveryRepeatAsItGrowsFromItsOwnSlotsAndByHashingItsLinesAga
       {3, 0, 18, "grows from its tags, the top bits, up to 8 slots, then hashes again"},
       {6, 2, 0, "grows from its slots' places and tags where they tell, up to 256 slots"},
       {6, 2, 4, "grows from its tags up to 16 slots, hashes again as the tag moves, then from its slots"},
+      {10, 1, 5, "hashes again as the tag moves at 32 slots, where its slots lie near their homes"},
       {8, 3, 0, "grows from its slots' places and tags where they tell, all the way"},
       {FoundLines::kMaxTagBits, 10, 0, "hashes again up to 1024 slots"},
       {FoundLines::kMaxTagBits, 10, 18, "grows from its tags, the top bits, as by default"},
