@@ -31,11 +31,11 @@ using slot::with_tag;
 // size. The growth at which the tag moves hashes the lines again, as does
 // one where a slot lies farther from its home than those bits tell; so it
 // does past 2^32 slots, where the tag becomes the bits just below the
-// index. Either way the tag
-// settles nearly every unequal candidate without a look at the text: the
-// candidates' homes are others, or their bits below the index are. A line
-// of up to 4 bytes is kept in the slot itself, in place of the offset: it
-// is never copied, and a repeat of it is settled by the slot alone.
+// index. Either way the tag settles nearly every unequal candidate without
+// a look at the text: the candidates' homes are others, or their bits
+// below the index are. A line of up to 4 bytes is kept in the slot itself,
+// in place of the offset: it is never copied, and a repeat of it is
+// settled by the slot alone.
 constexpr std::size_t kInlineText = 4;
 static_assert(8 * kInlineText <= slot::kOffsetBits);
 // The blocks whose indexes a slot's offset has room for, 8192.
