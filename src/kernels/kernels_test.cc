@@ -79,6 +79,7 @@ TEST(Kernels, FeaturesAreReadFromTheWordsOfRealAndMadeUpProcessors) {
     std::vector<Level> levels;
   };
   const Level kPlain = Level::kPlain, kSse2 = Level::kSse2, kAvx2 = Level::kAvx2, kAvx512 = Level::kAvx512;
+  const Features sse2_popcnt = {.sse2 = true, .popcnt = true};
   const Features avx2 = {.sse2 = true, .avx2 = true, .popcnt = true};
   const Features avx512_without_vbmi2 = {
       .sse2 = true, .avx2 = true, .popcnt = true, .avx512f = true, .avx512bw = true};
@@ -91,36 +92,40 @@ TEST(Kernels, FeaturesAreReadFromTheWordsOfRealAndMadeUpProcessors) {
       {"Sandy Bridge: AVX without AVX2",
        {0x1FBAE3FF, 0xBFEBFBFF, 0x00000000, 0x00000000, 0x7},
        0,
-       {.sse2 = true, .popcnt = true},
+       sse2_popcnt,
        {kPlain, kSse2}},
       {"Piledriver: AVX and BMI1 without AVX2",
        {0x3E98320B, 0x178BFBFF, 0x00000008, 0x00000000, 0x7},
        0,
-       {.sse2 = true, .popcnt = true},
+       sse2_popcnt,
        {kPlain, kSse2}},
       {"made up: SSE without SSE2", {0, 0xBFEBFBFF & ~(1u << 26), 0, 0, 0}, 0, {}, {kPlain}},
       {"Haswell", haswell, 0, avx2, {kPlain, kSse2, kAvx2}},
       {"made up: Haswell under a system that saves AVX state but not SSE state",
        {haswell.leaf1_ecx, haswell.leaf1_edx, haswell.leaf7_ebx, haswell.leaf7_ecx, 0x5},
        0,
-       {.sse2 = true, .popcnt = true},
+       sse2_popcnt,
        {kPlain, kSse2}},
       {"Haswell under a system that does not use XSAVE: no OSXSAVE, no XCR0",
        {haswell.leaf1_ecx & ~(1u << 27), haswell.leaf1_edx, haswell.leaf7_ebx, haswell.leaf7_ecx, 0},
        0,
-       {.sse2 = true, .popcnt = true},
+       sse2_popcnt,
        {kPlain, kSse2}},
       {"Haswell under a system that saves no AVX state",
        {haswell.leaf1_ecx, haswell.leaf1_edx, haswell.leaf7_ebx, haswell.leaf7_ecx, 0x3},
        0,
-       {.sse2 = true, .popcnt = true},
+       sse2_popcnt,
        {kPlain, kSse2}},
       {"Haswell under a hypervisor that hides AVX but not AVX2",
        {haswell.leaf1_ecx & ~(1u << 28), haswell.leaf1_edx, haswell.leaf7_ebx, haswell.leaf7_ecx, 0x7},
        0,
-       {.sse2 = true, .popcnt = true},
+       sse2_popcnt,
        {kPlain, kSse2}},
-      {"Skylake-X: AVX-512F and BW without VBMI2", skylake_x, 0, avx512_without_vbmi2, {kPlain, kSse2, kAvx2}},
+      {"Skylake-X: AVX-512F and BW without VBMI2",
+       skylake_x,
+       0,
+       avx512_without_vbmi2,
+       {kPlain, kSse2, kAvx2}},
       {"Skylake-X under a system that saves AVX but not AVX-512 state",
        {skylake_x.leaf1_ecx, skylake_x.leaf1_edx, skylake_x.leaf7_ebx, skylake_x.leaf7_ecx, 0x7},
        0,
@@ -137,7 +142,10 @@ TEST(Kernels, FeaturesAreReadFromTheWordsOfRealAndMadeUpProcessors) {
        0,
        avx512_without_vbmi2,
        {kPlain, kSse2, kAvx2}},
-      {"Ice Lake", {0x7FFAFBBF, 0xBFEBFBFF, 0xF2BF27EF, 0x00405F5E, 0x2E7}, 0, every_x86,
+      {"Ice Lake",
+       {0x7FFAFBBF, 0xBFEBFBFF, 0xF2BF27EF, 0x00405F5E, 0x2E7},
+       0,
+       every_x86,
        {kPlain, kSse2, kAvx2, kAvx512}},
       {"made up: Ice Lake under a system that saves the opmasks and ZMM0-15 but not ZMM16-31",
        {0x7FFAFBBF, 0xBFEBFBFF, 0xF2BF27EF, 0x00405F5E, 0x267},
@@ -149,7 +157,10 @@ TEST(Kernels, FeaturesAreReadFromTheWordsOfRealAndMadeUpProcessors) {
        0,
        avx2,
        {kPlain, kSse2, kAvx2}},
-      {"Zen 4", {0x7EFA320B, 0x178BFBFF, 0xF1BF97A9, 0x00405FDE, 0x2E7}, 0, every_x86,
+      {"Zen 4",
+       {0x7EFA320B, 0x178BFBFF, 0xF1BF97A9, 0x00405FDE, 0x2E7},
+       0,
+       every_x86,
        {kPlain, kSse2, kAvx2, kAvx512}},
       {"Cortex-A53", {}, 0x887, {.neon = true}, {kPlain, Level::kNeon}},
       {"Neoverse N1", {}, 0x10119FFF, {.neon = true}, {kPlain, Level::kNeon}},
@@ -200,7 +211,8 @@ TEST(Kernels, TheReportNamesTheLevelsTestedAndThoseThatTheHostLacks) {
   const Level arm64[] = {Level::kPlain, Level::kNeon};
   EXPECT_EQ(levels_report(arm64), "kernel levels tested: plain neon; not on this host: sse2 avx2 avx512");
   const Level every[] = {Level::kPlain, Level::kSse2, Level::kAvx2, Level::kAvx512, Level::kNeon};
-  EXPECT_EQ(levels_report(every), "kernel levels tested: plain sse2 avx2 avx512 neon; not on this host: none");
+  EXPECT_EQ(levels_report(every),
+            "kernel levels tested: plain sse2 avx2 avx512 neon; not on this host: none");
 }
 
 TEST(Words, LoadsAndMarksFollowMemoryOrderOnAnyByteOrder) {
