@@ -76,8 +76,7 @@ void FoundLines::set_table_bits(unsigned bits) {
   // blocks and the lines kept in slots make under 2^33 lines.
   assert(bits + tag_bits_ <= 64);
   table_bits_ = bits;
-  skip_ = bits <= tag_moves_at_ ? 0 : tag_skip_;
-  const unsigned kept = skip_ + tag_bits_;
+  const unsigned kept = skip_at(bits) + tag_bits_;
   tag_shift_ = bits <= kept ? 64 - kept : 64 - bits - tag_bits_;
 }
 
@@ -190,13 +189,13 @@ void FoundLines::grow_table() {
   // write then maps again.
   slots_ = PageArray<std::uint64_t>(old.size() * 2, Pages::kAllNow);
   const unsigned old_bits = table_bits_;
-  const unsigned old_skip = skip_;
+  const unsigned old_skip = skip_at(old_bits);
   set_table_bits(old_bits + 1);
   // The bits of an old slot's home that its tag holds, and whether they
   // reach as far as every slot lies past its home, in a tag that stays.
   const unsigned home_bits = old_bits - std::min(old_bits, old_skip);
-  const bool from_slots = skip_ == old_skip && old_bits >= old_skip && old_bits < old_skip + tag_bits_ &&
-                          (farthest_ >> home_bits) == 0;
+  const bool from_slots = skip_at(table_bits_) == old_skip && old_bits >= old_skip &&
+                          old_bits < old_skip + tag_bits_ && (farthest_ >> home_bits) == 0;
   const std::size_t mask = slots_.size() - 1;
   farthest_ = 0;
   // Each slot goes where its home in the bigger table is. The old slots are

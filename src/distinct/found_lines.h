@@ -143,6 +143,9 @@ class FoundLines {
   }
   // The bits of this hash that a slot keeps, in the table as it is.
   std::uint64_t tag_of(std::uint64_t hash) const { return hash >> tag_shift_ & tag_mask_; }
+  // The hash's top bits that come before the tag in a table of 2 to this
+  // power of slots: none, or tag_skip_ once the tag has moved.
+  unsigned skip_at(unsigned bits) const { return bits <= tag_moves_at_ ? 0 : tag_skip_; }
   // Takes a table of 2 to this power of slots, and where its tags lie in a hash.
   void set_table_bits(unsigned bits);
   // Doubles the table and places every slot anew.
@@ -157,9 +160,6 @@ class FoundLines {
   unsigned tag_bits_;
   unsigned tag_skip_;
   unsigned tag_moves_at_;
-  // The hash's top bits that come before the tag in the table as it is:
-  // none, or tag_skip_ once the tag has moved.
-  unsigned skip_ = 0;
   // How far any slot of the table lies past its home.
   std::uint64_t farthest_ = 0;
   unsigned tag_shift_ = 0;  // Where a tag's bits begin in a hash.
